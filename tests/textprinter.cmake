@@ -1,0 +1,1 @@
+quillmere_add_test(test_textprinter textprinter/test_textprinter.cpp textprinter/pagedtesttools.h)

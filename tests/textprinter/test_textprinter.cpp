@@ -1,0 +1,543 @@
+#include "textprinter.h"
+#include "pagedtesttools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cstdio>
+
+using namespace PagedTestTools;
+
+namespace {
+
+const QColor markupBlue(0, 0, 255);
+const QColor nameRed(128, 0, 0);
+
+// Colours tags the way the XML highlighter does: brackets blue, names dark red.
+class TagHighlighter : public QSyntaxHighlighter
+{
+public:
+    explicit TagHighlighter(QTextDocument *document)
+        : QSyntaxHighlighter(document)
+    {
+        markup.setForeground(markupBlue);
+        name.setForeground(nameRed);
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("(</?)([A-Za-z_][\\w.-]*)[^>]*(>)")).globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            setFormat(match.capturedStart(1), match.capturedLength(1), markup);
+            setFormat(match.capturedStart(2), match.capturedLength(2), name);
+            setFormat(match.capturedStart(3), match.capturedLength(3), markup);
+        }
+    }
+
+private:
+    QTextCharFormat markup;
+    QTextCharFormat name;
+};
+
+QString sampleXml()
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<catalog>\n");
+    for (int i = 0; i < 30; ++i)
+        xml += QStringLiteral("    <book id=\"b%1\">Title %1</book>\n").arg(i);
+    return xml + QStringLiteral("</catalog>\n");
+}
+
+// A document of three pages whose texts are PAGE1, PAGE2 and PAGE3.
+void fillThreePages(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1) {
+            QTextBlockFormat format;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.insertBlock(format);
+        }
+        cursor.insertText(QStringLiteral("PAGE%1").arg(page));
+    }
+}
+
+QVector<QVector<QTextLayout::FormatRange>> layoutFormats(const QTextDocument &document)
+{
+    QVector<QVector<QTextLayout::FormatRange>> formats;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        formats << block.layout()->formats();
+    return formats;
+}
+
+// Answers the save dialog with the given path.
+ModalDriver::Handler chooseFile(const QString &path)
+{
+    return [path](QWidget *widget) {
+        QFileDialog *dialog = static_cast<QFileDialog *>(widget);
+        // selectFile() leaves a focused name field alone, so the path is
+        // typed into the field as a user would.
+        QLineEdit *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (nameEdit)
+            nameEdit->setText(path);
+        else
+            dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
+    };
+}
+
+} // namespace
+
+class TestTextPrinter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Child-process entry: prints the paper the engine chooses for the
+    // locale of the environment (the system locale is read only once).
+    static int printPaperName()
+    {
+        TextPrinter engine;
+        std::printf("%s\n", qPrintable(engine.printer->pageLayout().pageSize().key()));
+        return 0;
+    }
+
+private slots:
+    void initTestCase();
+    void metaObjectAndParent();
+    void paperByLocale_data();
+    void paperByLocale();
+    void margins_data();
+    void margins();
+    void pageOrder_data();
+    void pageOrder();
+    void failedPrinterDrawsNothing();
+    void exportSuffix_data();
+    void exportSuffix();
+    void exportCarriesColours();
+    void previewCopyIsUncoloured();
+    void cancelledExportWritesNothing();
+    void unwritableExportWarns();
+    void nullDocumentOpensNoDialog();
+};
+
+void TestTextPrinter::initTestCase()
+{
+    const QString missing = missingTools();
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+}
+
+void TestTextPrinter::metaObjectAndParent()
+{
+    const QMetaObject *meta = &TextPrinter::staticMetaObject;
+    QCOMPARE(meta->className(), "TextPrinter");
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), 1);
+    const QMetaMethod slot = meta->method(meta->methodOffset());
+    QCOMPARE(slot.methodSignature(), QByteArray("print(QPrinter*)"));
+    QCOMPARE(slot.access(), QMetaMethod::Private);
+    QCOMPARE(slot.methodType(), QMetaMethod::Slot);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 0);
+
+    QWidget window;
+    QObject plain;
+    TextPrinter onWidget(&window);
+    TextPrinter onObject(&plain);
+    QCOMPARE(onWidget.parentWidget, &window);
+    QCOMPARE(onObject.parentWidget, static_cast<QWidget *>(nullptr));
+    QCOMPARE(onWidget.workDocument, static_cast<QTextDocument *>(nullptr));
+
+    QVERIFY(onWidget.printer->fullPage());
+    QCOMPARE(onWidget.printer->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+void TestTextPrinter::paperByLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("Canada") << "en_CA" << "Letter";
+    QTest::newRow("United States") << "en_US" << "Letter";
+    QTest::newRow("US Minor Outlying Islands") << "en_UM" << "Letter";
+    QTest::newRow("no country") << "C" << "Letter";
+    QTest::newRow("Germany") << "de_DE" << "A4";
+    QTest::newRow("United Kingdom") << "en_GB" << "A4";
+    QTest::newRow("Mexico") << "es_MX" << "A4";
+}
+
+void TestTextPrinter::paperByLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, paper);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMERE_PAPER_PROBE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), paper);
+}
+
+void TestTextPrinter::margins_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("border");
+    // 15 mm through the engine's inch factor 0.039370147, not 1/25.4 (708.6614...).
+    QTest::newRow("printer at 1200 dpi") << 1200 << 708.662646;
+    QTest::newRow("image at 300 dpi") << 300 << 177.1656615;
+}
+
+void TestTextPrinter::margins()
+{
+    QFETCH(int, dpi);
+    QFETCH(double, border);
+
+    TextPrinter engine;
+    engine.printer->setOutputFormat(QPrinter::PdfFormat);
+    engine.printer->setResolution(1200);
+    QCOMPARE(engine.printer->logicalDpiX(), 1200);
+
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QPaintDevice *device = engine.printer;
+    if (dpi != 1200) {
+        device = &image;
+        QCOMPARE(image.logicalDpiX(), dpi);
+    }
+
+    const QRectF sheet = engine.printer->pageLayout().fullRectPixels(1200);
+    const QRectF paper = engine.paperArea(device);
+    QCOMPARE(paper.topLeft(), sheet.topLeft());
+    QVERIFY(qAbs(paper.width() - sheet.width() * dpi / 1200) < 1e-9);
+    QVERIFY(qAbs(paper.height() - sheet.height() * dpi / 1200) < 1e-9);
+
+    const QRectF body = engine.bodyArea(device);
+    const double tolerance = 1e-6;
+    QVERIFY2(qAbs(body.left() - paper.left() - border) < tolerance, qPrintable(QString::number(body.left() - paper.left(), 'f', 9)));
+    QVERIFY(qAbs(body.top() - paper.top() - border) < tolerance);
+    QVERIFY(qAbs(paper.right() - body.right() - border) < tolerance);
+    QVERIFY(qAbs(paper.bottom() - body.bottom() - border) < tolerance);
+}
+
+void TestTextPrinter::pageOrder_data()
+{
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QStringList>("pages");
+
+    const QStringList all = {"PAGE1", "PAGE2", "PAGE3"};
+    QTest::newRow("0-0 is every page") << 0 << 0 << false << 1 << false << all;
+    QTest::newRow("0-0 last first") << 0 << 0 << true << 1 << false
+                                    << QStringList{"PAGE3", "PAGE2", "PAGE1"};
+    QTest::newRow("2-3") << 2 << 3 << false << 1 << false << QStringList{"PAGE2", "PAGE3"};
+    QTest::newRow("single page") << 2 << 2 << false << 1 << false << QStringList{"PAGE2"};
+    QTest::newRow("past the end") << 2 << 5 << false << 1 << false
+                                  << QStringList{"PAGE2", "PAGE3", "", ""};
+    QTest::newRow("past the end, last first") << 2 << 5 << true << 1 << false
+                                              << QStringList{"", "", "PAGE3", "PAGE2"};
+    QTest::newRow("two copies collated") << 0 << 0 << false << 2 << true
+                                         << QStringList{"PAGE1", "PAGE1", "PAGE2", "PAGE2", "PAGE3", "PAGE3"};
+    QTest::newRow("two copies not collated") << 0 << 0 << false << 2 << false
+                                             << QStringList{"PAGE1", "PAGE2", "PAGE3", "PAGE1", "PAGE2", "PAGE3"};
+    QTest::newRow("copies of a range, last first") << 1 << 2 << true << 2 << true
+                                                   << QStringList{"PAGE2", "PAGE2", "PAGE1", "PAGE1"};
+}
+
+void TestTextPrinter::pageOrder()
+{
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(bool, lastFirst);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(QStringList, pages);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+
+    QTextDocument document;
+    fillThreePages(&document);
+
+    TextPrinter engine;
+    engine.printer->setOutputFormat(QPrinter::PdfFormat);
+    engine.printer->setOutputFileName(pdf);
+    engine.printer->setFromTo(fromPage, toPage);
+    engine.printer->setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    engine.printer->setCopyCount(copies);
+    engine.printer->setCollateCopies(collate);
+    QVERIFY(!engine.printer->supportsMultipleCopies());
+
+    engine.workDocument = document.clone();
+    engine.print(engine.printer);
+    QCOMPARE(engine.workDocument->pageCount(), 3);
+    delete engine.workDocument;
+    engine.workDocument = nullptr;
+
+    QCOMPARE(pageCount(pdf), pages.size());
+    QCOMPARE(pageTexts(pdf, 300), pages);
+}
+
+void TestTextPrinter::failedPrinterDrawsNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A path below a regular file can never be created, not even by root.
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString pdf = blocker.fileName() + QStringLiteral("/out.pdf");
+
+    QTextDocument document;
+    fillThreePages(&document);
+    TextPrinter engine;
+    engine.printer->setOutputFormat(QPrinter::PdfFormat);
+    engine.printer->setOutputFileName(pdf);
+    engine.workDocument = document.clone();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
+    engine.print(engine.printer);
+    QCOMPARE(engine.printer->printerState(), QPrinter::Error);
+    QVERIFY(!QFile::exists(pdf));
+    delete engine.workDocument;
+    engine.workDocument = nullptr;
+
+    // A missing copy or printer is no error either.
+    engine.print(engine.printer);
+    engine.print(nullptr);
+}
+
+void TestTextPrinter::exportSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "report" << "report.pdf";
+    QTest::newRow("pdf") << "report.pdf" << "report.pdf";
+    QTest::newRow("upper-case PDF") << "report.PDF" << "report.PDF";
+    QTest::newRow("other suffix") << "notes.txt" << "notes.txt";
+    QTest::newRow("version digits") << "release-1.2" << "release-1.2";
+    QTest::newRow("dot in directory") << "dir.d/report" << "dir.d/report.pdf";
+}
+
+void TestTextPrinter::exportSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.d")));
+
+    QTextDocument document(sampleXml());
+    QWidget window;
+    TextPrinter engine(&window);
+    ModalDriver driver;
+    driver.expect("QFileDialog", chooseFile(dir.filePath(typed)));
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), nullptr);
+
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QFile pdf(dir.filePath(written));
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(written));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    // Nothing but the expected file (and the directory) was created.
+    QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    entries += QDir(dir.filePath(QStringLiteral("dir.d"))).entryList(QDir::Files);
+    QCOMPARE(entries.size(), 2);
+}
+
+void TestTextPrinter::exportCarriesColours()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("coloured.pdf"));
+
+    QTextDocument document(sampleXml());
+    TagHighlighter highlighter(&document);
+    highlighter.rehighlight();
+    const auto before = layoutFormats(document);
+    QVERIFY(!before.at(1).isEmpty());
+
+    QWidget window;
+    TextPrinter engine(&window);
+    ModalDriver driver;
+    QString title;
+    driver.expect("QFileDialog", [&](QWidget *widget) {
+        title = widget->windowTitle();
+        chooseFile(pdf)(widget);
+    });
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(title, QStringLiteral("sample.xml"));
+    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+
+    QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
+    const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
+    QVERIFY(!page.isNull());
+    QVERIFY2(countColour(page, markupBlue) > 20, "no markup blue on the page");
+    QVERIFY2(countColour(page, nameRed) > 20, "no element-name red on the page");
+
+    // The highlighter is back on its own document, which is coloured as before.
+    QCOMPARE(highlighter.document(), &document);
+    QTRY_COMPARE(layoutFormats(document), before);
+}
+
+void TestTextPrinter::previewCopyIsUncoloured()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+
+    QTextDocument document(sampleXml());
+    TagHighlighter highlighter(&document);
+    highlighter.rehighlight();
+    const auto before = layoutFormats(document);
+
+    QWidget window;
+    TextPrinter engine(&window);
+    ModalDriver driver;
+    QString title;
+    QWidget *parent = nullptr;
+    bool hadCopy = false;
+    driver.expect("QPrintPreviewDialog", [&](QWidget *widget) {
+        QPrintPreviewDialog *dialog = static_cast<QPrintPreviewDialog *>(widget);
+        title = dialog->windowTitle();
+        parent = dialog->parentWidget();
+        hadCopy = engine.workDocument && engine.workDocument != &document;
+        // Print from the preview, as its print button does, into a PDF file.
+        QCOMPARE(dialog->printer(), engine.printer);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->findChild<QPrintPreviewWidget *>()->print();
+        dialog->reject();
+    });
+    engine.showPreview(&document, QStringLiteral("sample.xml"));
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(title, QStringLiteral("sample.xml"));
+    QCOMPARE(parent, &window);
+    QVERIFY(hadCopy);
+    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+
+    QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
+    const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
+    QVERIFY(!page.isNull());
+    QCOMPARE(countColour(page, markupBlue), 0);
+    QCOMPARE(countColour(page, nameRed), 0);
+    QVERIFY(countColour(page, Qt::black) > 20);
+
+    QCOMPARE(highlighter.document(), &document);
+    QCOMPARE(layoutFormats(document), before);
+}
+
+void TestTextPrinter::cancelledExportWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+
+    QTextDocument document(sampleXml());
+    TagHighlighter highlighter(&document);
+    highlighter.rehighlight();
+    const auto before = layoutFormats(document);
+
+    TextPrinter engine;
+    ModalDriver driver;
+    driver.expect("QFileDialog", [&](QWidget *widget) {
+        QFileDialog *dialog = static_cast<QFileDialog *>(widget);
+        dialog->selectFile(dir.filePath(QStringLiteral("never.pdf")));
+        dialog->reject();
+    });
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(highlighter.document(), &document);
+    QCOMPARE(layoutFormats(document), before);
+    QCOMPARE(engine.printer->outputFileName(), QString());
+    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+}
+
+void TestTextPrinter::unwritableExportWarns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A path below a regular file can never be created, not even by root.
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = blocker.fileName() + QStringLiteral("/out");
+
+    QTextDocument document(sampleXml());
+    TagHighlighter highlighter(&document);
+    QWidget window;
+    TextPrinter engine(&window);
+    ModalDriver driver;
+    QString title;
+    QString text;
+    driver.expect("QFileDialog", chooseFile(target));
+    driver.expect("QMessageBox", [&](QWidget *widget) {
+        QMessageBox *box = static_cast<QMessageBox *>(widget);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(title, QStringLiteral("sample.xml"));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(target + QStringLiteral(".pdf"))), qPrintable(text));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".pdf")));
+    QCOMPARE(highlighter.document(), &document);
+}
+
+void TestTextPrinter::nullDocumentOpensNoDialog()
+{
+    TextPrinter engine;
+    ModalDriver driver;
+    engine.showPreview(nullptr, QStringLiteral("none"));
+    engine.exportPdf(nullptr, QStringLiteral("none"), nullptr);
+    QTest::qWait(100);
+    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(engine.printer->outputFileName(), QString());
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("QUILLMERE_PAPER_PROBE"))
+        return TestTextPrinter::printPaperName();
+    TestTextPrinter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_textprinter.moc"
