@@ -2,45 +2,288 @@
 #include "ui_editwindow.h"
 
 #include "xmlelement.h"
+#include "xmlhighlighter.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QDomDocument>
+#include <QDomNamedNodeMap>
+#include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QVariant>
+#include <QXmlStreamReader>
+
+#include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// Deeper documents are treated as XML that does not parse: the DOM parser,
+// its writer and the model conversion all recurse once per level.
+const int MaximumDepth = 256;
+
+bool isNestedTooDeep(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaximumDepth)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Decodes the file's text the way the XML parser does: a byte-order mark
+// first, then the encoding named in the XML declaration, else UTF-8.
+QString decodeText(const QByteArray &bytes)
+{
+    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (!codec) {
+        QXmlStreamReader reader(bytes);
+        if (reader.readNext() == QXmlStreamReader::StartDocument
+                && !reader.documentEncoding().isEmpty())
+            codec = QTextCodec::codecForName(reader.documentEncoding().toLatin1());
+    }
+    if (!codec || codec->mibEnum() == 106) // UTF-8
+        return QString(bytes);
+    return codec->toUnicode(bytes);
+}
+
+// A QIcon made from a file name decodes the file; rows and cells share one
+// icon per picture instead.
+QIcon sharedIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    static bool cleanupAdded = false;
+    if (!cleanupAdded) {
+        qAddPostRoutine([] { icons.clear(); });
+        cleanupAdded = true;
+    }
+    auto it = icons.find(path);
+    if (it == icons.end())
+        it = icons.insert(path, QIcon(path));
+    return *it;
+}
+
+XMLElement *nodeOf(QTreeWidgetItem *item)
+{
+    return static_cast<XMLElement *>(item->data(0, Qt::UserRole).value<void *>());
+}
+
+// The nodes do not own what they list, so a model is released as a whole.
+void deleteModel(XMLElement *node)
+{
+    qDeleteAll(node->attributes);
+    for (XMLElement *child : qAsConst(node->children))
+        deleteModel(child);
+    delete node;
+}
+
+} // namespace
 
 EditWindow::EditWindow(QString fileName, QWidget *parent)
     : QTabWidget(parent), ui(new Ui::EditWindow)
 {
     ui->setupUi(this);
+    // Inserting the two columns shifts the header's sort indicator past
+    // them; put it back on "Name", descending, still hidden.
+    ui->attributes_table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     setAttribute(Qt::WA_DeleteOnClose);
     textPrinter = nullptr;
-    sourceHighlighter = nullptr;
-    preview = nullptr;
+    ui->treeWidget->header()->resizeSection(0, 200);
     this->fileName = fileName;
+
+    sourceHighlighter = new XmlHighlighter(ui->source_tab->document());
+    new XmlHighlighter(ui->text_edit->document());
+    new XmlHighlighter(ui->decoded_text_edit->document());
+
+    preview = new QsciScintilla;
+    preview->setUtf8(true);
+    addTab(preview, QIcon("://images/Actions-document-preview.png"), tr("Preview"));
+    preview->setLexer(new QsciLexerXML(this));
+    preview->setReadOnly(true);
+    preview->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+    preview->setCaretLineVisible(true);
+
+    readFile();
+
+    connect(ui->treeWidget, SIGNAL(itemClicked(QTreeWidgetItem*,int)),
+            this, SLOT(itemClicked(QTreeWidgetItem*,int)));
+    connect(ui->hide_attributes_button, SIGNAL(clicked(bool)),
+            ui->attributes_table, SLOT(setHidden(bool)));
 }
 
 EditWindow::~EditWindow()
 {
+    XMLElement *model = ui->treeWidget->topLevelItemCount() > 0
+            ? nodeOf(ui->treeWidget->topLevelItem(0)) : nullptr;
+    ui->treeWidget->clear();
+    if (model)
+        deleteModel(model);
     delete ui;
 }
 
 void EditWindow::readFile()
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    content = file.readAll();
+
+    // Always plain text: the automatic format would render some files as HTML.
+    QString text = decodeText(content);
+    ui->source_tab->setPlainText(text);
+    preview->setText(text);
+    setWindowTitle(QFileInfo(fileName).fileName());
+
+    QDomDocument document;
+    bool parsed = !isNestedTooDeep(content) && document.setContent(content);
+    file.close();
+    if (!parsed)
+        return;
+
+    XMLElement *oldModel = ui->treeWidget->topLevelItemCount() > 0
+            ? nodeOf(ui->treeWidget->topLevelItem(0)) : nullptr;
+    ui->treeWidget->clear();
+    if (oldModel)
+        deleteModel(oldModel);
+
+    XMLElement *root = readElement(document.documentElement());
+    ui->treeWidget->addTopLevelItems(createTreeItems(root));
+    if (ui->treeWidget->topLevelItemCount() > 0) {
+        ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));
+        itemClicked(ui->treeWidget->topLevelItem(0), 0);
+    }
 }
 
 void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
 {
-    Q_UNUSED(p_Item);
     Q_UNUSED(p_Id);
+    QVariant data = p_Item->data(0, Qt::UserRole);
+
+    ui->path_edit->clear();
+    for (QTreeWidgetItem *item = p_Item; item; item = item->parent())
+        ui->path_edit->setText("/" + item->text(0) + ui->path_edit->text());
+
+    if (!data.canConvert(QMetaType::VoidStar))
+        return;
+    XMLElement *node = static_cast<XMLElement *>(data.value<void *>());
+
+    // Sorting is suspended while the rows are filled, so that each name
+    // stays beside its own value; the header keeps its indicator hidden.
+    QTableWidget *table = ui->attributes_table;
+    table->clearContents();
+    table->setRowCount(0);
+    bool indicatorShown = table->horizontalHeader()->isSortIndicatorShown();
+    table->setSortingEnabled(false);
+    for (int i = 0; i < node->attributeCount(); ++i) {
+        QTableWidgetItem *nameItem = new QTableWidgetItem(sharedIcon("://images/value.png"),
+                                                          node->getAttributeName(i));
+        QTableWidgetItem *valueItem = new QTableWidgetItem(node->getAttributeValue(i));
+        nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
+        valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
+        table->insertRow(i);
+        table->setItem(i, 0, nameItem);
+        table->setItem(i, 1, valueItem);
+    }
+    table->setSortingEnabled(true);
+    table->horizontalHeader()->setSortIndicatorShown(indicatorShown);
+
+    ui->text_tabs->clear();
+    if (node->isElement) {
+        ui->text_edit->setPlainText(QString(node->data));
+        ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
+    } else if (node->isImage) {
+        ui->text_tabs->insertTab(0, ui->image_tab, sharedIcon("://images/Actions-tools-wizard.png"),
+                                 tr("Image"));
+        ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+        QSize size = ui->image_label->pixmap(Qt::ReturnByValue).size();
+        ui->scrollArea->widget()->resize(size);
+        ui->image_label->resize(size);
+    } else {
+        QString text(node->data);
+        ui->text_edit->setPlainText(text);
+        ui->decoded_text_edit->setHtml(text);
+        ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
+        ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
+                                 tr("Decoded Text"));
+    }
+    ui->text_tabs->setCurrentIndex(0);
 }
 
 QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 {
-    Q_UNUSED(node);
-    return QList<QTreeWidgetItem *>();
+    QTreeWidgetItem *item = new QTreeWidgetItem;
+    item->setText(0, node->name);
+    item->setText(1, node->value);
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(node)));
+
+    for (XMLElement *entry : qAsConst(node->attributes)) {
+        QTreeWidgetItem *entryItem = new QTreeWidgetItem(item);
+        entryItem->setText(0, entry->name);
+        entryItem->setText(1, entry->value);
+        entryItem->setIcon(0, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
+                                                        : "://images/value.png"));
+        entryItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(entry)));
+    }
+    for (XMLElement *child : qAsConst(node->children))
+        item->addChildren(createTreeItems(child));
+
+    item->setIcon(0, sharedIcon("://images/tag.png"));
+    return QList<QTreeWidgetItem *>() << item;
 }
 
 XMLElement *EditWindow::readElement(QDomElement element)
 {
-    Q_UNUSED(element);
-    return new XMLElement;
+    QDomNode child = element.firstChild();
+    XMLElement *node = new XMLElement;
+    node->name = element.tagName();
+
+    QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomNode attribute = attributes.item(i);
+        XMLElement *entry = new XMLElement;
+        entry->isElement = false;
+        entry->name = attribute.nodeName();
+        entry->value = attribute.nodeValue();
+        entry->data = entry->value.toUtf8();
+        node->addAttribute(entry);
+    }
+
+    if (!child.isNull() && child.nodeType() == QDomNode::CDATASectionNode) {
+        XMLElement *image = new XMLElement;
+        image->isElement = false;
+        image->name = "CDATA";
+        image->data = element.text().toLatin1();
+        image->isImage = true;
+        node->addAttribute(image);
+    } else {
+        QString text;
+        QTextStream stream(&text);
+        element.save(stream, 4);
+        stream.flush();
+        node->data = text.toUtf8();
+    }
+
+    for (; !child.isNull(); child = child.nextSibling()) {
+        QDomElement childElement = child.toElement();
+        if (!childElement.isNull())
+            node->addChild(readElement(childElement));
+    }
+    return node;
 }
 
 // Document commands

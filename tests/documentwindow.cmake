@@ -1,0 +1,1 @@
+quillmere_add_test(test_documentwindow documentwindow/tst_documentwindow.cpp)
