@@ -1,0 +1,1 @@
+quillmere_add_bench(bench_highlighter bench_highlighter.cpp)
