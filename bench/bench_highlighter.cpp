@@ -61,22 +61,21 @@ static QStringList documentLines(int targetBytes)
     return lines;
 }
 
-// Best of several colouring passes over an already filled document.
-template <class Highlighter>
-static double colouringSeconds(const QString &text, int rounds)
+// One document with its highlighter; keeps the fastest colouring pass.
+struct Subject
 {
     QTextDocument document;
-    document.setPlainText(text);
-    Highlighter *highlighter = new Highlighter(&document);
+    QSyntaxHighlighter *highlighter = nullptr;
     double best = 1e30;
-    for (int round = 0; round < rounds; ++round) {
+
+    void colour()
+    {
         QElapsedTimer timer;
         timer.start();
         highlighter->rehighlight();
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
-    return best;
-}
+};
 
 int main(int argc, char *argv[])
 {
@@ -86,21 +85,34 @@ int main(int argc, char *argv[])
     const QString multiLine = lines.join(QLatin1Char('\n'));
     const QString oneLine = lines.join(QLatin1Char(' '));
     const double megabytes = multiLine.toUtf8().size() / 1e6;
-    const int rounds = 3;
+    const int rounds = 5;
 
-    const double xmlOne = colouringSeconds<XmlHighlighter>(oneLine, rounds);
-    const double xmlMulti = colouringSeconds<XmlHighlighter>(multiLine, rounds);
-    const double baseOne = colouringSeconds<FixedFormatHighlighter>(oneLine, rounds);
-    const double baseMulti = colouringSeconds<FixedFormatHighlighter>(multiLine, rounds);
+    Subject xmlOne, xmlMulti, baseOne, baseMulti;
+    xmlOne.document.setPlainText(oneLine);
+    xmlOne.highlighter = new XmlHighlighter(&xmlOne.document);
+    xmlMulti.document.setPlainText(multiLine);
+    xmlMulti.highlighter = new XmlHighlighter(&xmlMulti.document);
+    baseOne.document.setPlainText(oneLine);
+    baseOne.highlighter = new FixedFormatHighlighter(&baseOne.document);
+    baseMulti.document.setPlainText(multiLine);
+    baseMulti.highlighter = new FixedFormatHighlighter(&baseMulti.document);
 
-    std::printf("document: %.2f MB, %d lines (best of %d passes each)\n",
+    // Interleaved, so that a busy machine slows all four alike.
+    for (int round = 0; round < rounds; ++round) {
+        xmlOne.colour();
+        xmlMulti.colour();
+        baseOne.colour();
+        baseMulti.colour();
+    }
+
+    std::printf("document: %.2f MB, %d lines (fastest of %d passes each)\n",
                 megabytes, lines.size(), rounds);
-    std::printf("XmlHighlighter, one line:    %8.3f s  %7.1f MB/s\n", xmlOne, megabytes / xmlOne);
-    std::printf("XmlHighlighter, multi-line:  %8.3f s  %7.1f MB/s\n", xmlMulti, megabytes / xmlMulti);
-    std::printf("baseline, one line:          %8.3f s  %7.1f MB/s\n", baseOne, megabytes / baseOne);
-    std::printf("baseline, multi-line:        %8.3f s  %7.1f MB/s\n", baseMulti, megabytes / baseMulti);
-    std::printf("one line / multi-line time (XmlHighlighter): %.2f  (target <= 1.5)\n", xmlOne / xmlMulti);
-    std::printf("XmlHighlighter / baseline time (multi-line): %.2f  (target <= 3.0)\n", xmlMulti / baseMulti);
-    std::printf("XmlHighlighter / baseline time (one line):   %.2f\n", xmlOne / baseOne);
+    std::printf("XmlHighlighter, one line:    %8.3f s  %7.1f MB/s\n", xmlOne.best, megabytes / xmlOne.best);
+    std::printf("XmlHighlighter, multi-line:  %8.3f s  %7.1f MB/s\n", xmlMulti.best, megabytes / xmlMulti.best);
+    std::printf("baseline, one line:          %8.3f s  %7.1f MB/s\n", baseOne.best, megabytes / baseOne.best);
+    std::printf("baseline, multi-line:        %8.3f s  %7.1f MB/s\n", baseMulti.best, megabytes / baseMulti.best);
+    std::printf("one line / multi-line time (XmlHighlighter): %.2f  (target <= 1.5)\n", xmlOne.best / xmlMulti.best);
+    std::printf("XmlHighlighter / baseline time (multi-line): %.2f  (target <= 3.0)\n", xmlMulti.best / baseMulti.best);
+    std::printf("XmlHighlighter / baseline time (one line):   %.2f\n", xmlOne.best / baseOne.best);
     return 0;
 }
