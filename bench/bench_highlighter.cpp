@@ -1,6 +1,8 @@
 // Colouring speed of XmlHighlighter on a ~5 MB document, once written on one
 // line and once split into lines, against a highlighter that gives every
 // character one fixed format (what the toolkit's own machinery costs).
+// A third form puts the one line inside a comment left open on the line
+// before, where each line is searched for the comment's end.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,20 +89,26 @@ int main(int argc, char *argv[])
     const double megabytes = multiLine.toUtf8().size() / 1e6;
     const int rounds = 5;
 
-    Subject xmlOne, xmlMulti, baseOne, baseMulti;
+    Subject xmlOne, xmlMulti, xmlComment, baseOne, baseMulti;
     xmlOne.document.setPlainText(oneLine);
     xmlOne.highlighter = new XmlHighlighter(&xmlOne.document);
     xmlMulti.document.setPlainText(multiLine);
     xmlMulti.highlighter = new XmlHighlighter(&xmlMulti.document);
+    const QString inComment = QLatin1String("<!--\n")
+            + QString(oneLine).replace(QLatin1String("--"), QLatin1String("-"));
+    const double commentMegabytes = inComment.toUtf8().size() / 1e6;
+    xmlComment.document.setPlainText(inComment);
+    xmlComment.highlighter = new XmlHighlighter(&xmlComment.document);
     baseOne.document.setPlainText(oneLine);
     baseOne.highlighter = new FixedFormatHighlighter(&baseOne.document);
     baseMulti.document.setPlainText(multiLine);
     baseMulti.highlighter = new FixedFormatHighlighter(&baseMulti.document);
 
-    // Interleaved, so that a busy machine slows all four alike.
+    // Interleaved, so that a busy machine slows all of them alike.
     for (int round = 0; round < rounds; ++round) {
         xmlOne.colour();
         xmlMulti.colour();
+        xmlComment.colour();
         baseOne.colour();
         baseMulti.colour();
     }
@@ -109,9 +117,12 @@ int main(int argc, char *argv[])
                 megabytes, lines.size(), rounds);
     std::printf("XmlHighlighter, one line:    %8.3f s  %7.1f MB/s\n", xmlOne.best, megabytes / xmlOne.best);
     std::printf("XmlHighlighter, multi-line:  %8.3f s  %7.1f MB/s\n", xmlMulti.best, megabytes / xmlMulti.best);
+    std::printf("XmlHighlighter, in comment:  %8.3f s  %7.1f MB/s\n", xmlComment.best, commentMegabytes / xmlComment.best);
     std::printf("baseline, one line:          %8.3f s  %7.1f MB/s\n", baseOne.best, megabytes / baseOne.best);
     std::printf("baseline, multi-line:        %8.3f s  %7.1f MB/s\n", baseMulti.best, megabytes / baseMulti.best);
     std::printf("one line / multi-line time (XmlHighlighter): %.2f  (target <= 1.5)\n", xmlOne.best / xmlMulti.best);
+    std::printf("in comment / multi-line time per byte (XmlHighlighter): %.2f\n",
+                (xmlComment.best / commentMegabytes) / (xmlMulti.best / megabytes));
     std::printf("XmlHighlighter / baseline time (multi-line): %.2f  (target <= 3.0)\n", xmlMulti.best / baseMulti.best);
     std::printf("XmlHighlighter / baseline time (one line):   %.2f\n", xmlOne.best / baseOne.best);
     return 0;

@@ -39,6 +39,31 @@ static int matchLengthAt(QRegExp &pattern, const QString &text, int position)
     return pattern.matchedLength();
 }
 
+// End of the first commentEnd match in the line, or -1. A plain QRegExp
+// search retries the leading [^-]* from every index, which is quadratic on a
+// long line inside a comment. A match holds no "--" before its final "->",
+// so every match beginning between k and the first "--" after k ends where
+// the one tried at k does; after a failed try only the index after that
+// "--" is worth trying, and the line is read about once. When the comment
+// text holds "--" the match begins after 0; the comment still runs up to
+// the match's end.
+static int commentEndIn(const QString &text)
+{
+    static QRegExp commentEndAt = anchoredPattern(commentEnd);
+
+    int start = 0;
+    while (start < text.length()) {
+        const int n = matchLengthAt(commentEndAt, text, start);
+        if (n > 0)
+            return start + n;
+        const int dashes = text.indexOf(QLatin1String("--"), start);
+        if (dashes < 0)
+            return -1;
+        start = dashes + 1;
+    }
+    return -1;
+}
+
 XmlHighlighter::XmlHighlighter(QTextDocument *parent)
     : QSyntaxHighlighter(parent), parseState(0)
 {
@@ -62,7 +87,6 @@ void XmlHighlighter::setupFormats()
 
 void XmlHighlighter::highlightBlock(const QString &text)
 {
-    static QRegExp commentEndSearch(QLatin1String(commentEnd), Qt::CaseSensitive, QRegExp::RegExp);
     static QRegExp fullCommentAt = anchoredPattern(fullComment);
     static QRegExp commentStartAt = anchoredPattern(commentStart);
     static QRegExp quotedValueAt = anchoredPattern(quotedValue);
@@ -74,15 +98,12 @@ void XmlHighlighter::highlightBlock(const QString &text)
     int i = 0;
 
     if (previous == 0) {
-        const int start = commentEndSearch.indexIn(text);
-        if (start < 0) {
+        const int end = commentEndIn(text);
+        if (end < 0) {
             setFormat(0, length, commentFormat);
             setCurrentBlockState(0);
             return;
         }
-        // When the comment text holds "--" the match begins after 0;
-        // the comment still runs up to the match's end.
-        const int end = start + commentEndSearch.matchedLength();
         setFormat(0, end - 3, commentFormat);
         setFormat(end - 3, 3, markupFormat);
         i = end;

@@ -92,6 +92,10 @@ void TestXmlHighlighter::colours_data()
         << QStringList{"<!-- a -- b", "c -- d --> <w/>"}
         << QStringList{"mmmmccccccc", "cccccccmmmomemm"}
         << QList<int>{0, -1};
+    QTest::newRow("comment ending in three dashes")
+        << QStringList{"<!--", "a--->x"}
+        << QStringList{"mmmm", "ccmmmo"}
+        << QList<int>{0, -1};
     QTest::newRow("declaration, then a comment")
         << QStringList{"<!DOCTYPE note SYSTEM \"note.dtd\"><!-- c -->", "<x>"}
         << QStringList{"moeeeeeeeoaaaaoooooooooooooooooommmmmcccmmm", "mem"}
