@@ -15,7 +15,10 @@
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVariant>
+#include <QVector>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
@@ -52,10 +55,15 @@ QString decodeText(const QByteArray &bytes)
 {
     QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
     if (!codec) {
-        QXmlStreamReader reader(bytes);
+        // The declaration stands at the very start; the reader would
+        // otherwise decode the whole file to reach it.
+        QXmlStreamReader reader(bytes.left(4096));
         if (reader.readNext() == QXmlStreamReader::StartDocument
                 && !reader.documentEncoding().isEmpty())
             codec = QTextCodec::codecForName(reader.documentEncoding().toLatin1());
+        // Without a byte-order mark the first character, '<', shows the byte order.
+        if (codec && codec->mibEnum() == 1015 && bytes.size() > 1)
+            codec = QTextCodec::codecForName(bytes.at(0) == 0 ? "UTF-16BE" : "UTF-16LE");
     }
     if (!codec || codec->mibEnum() == 106) // UTF-8
         return QString(bytes);
@@ -90,6 +98,224 @@ void deleteModel(XMLElement *node)
     for (XMLElement *child : qAsConst(node->children))
         deleteModel(child);
     delete node;
+}
+
+QByteArray saveElement(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 4);
+    stream.flush();
+    return text.toUtf8();
+}
+
+bool startsWithCData(const QDomElement &element)
+{
+    QDomNode first = element.firstChild();
+    return !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
+}
+
+// Saving every element on its own costs the size of its subtree each time,
+// which adds up to the document's size times its depth. Instead the root is
+// saved once, and each element's text is cut from that: it differs from the
+// element saved alone only in the indentation, which the writer puts before
+// markup and which grows by 4 spaces per level. The walk follows the writer
+// step by step and gives up (leaving the texts empty) on anything it does
+// not expect.
+class SubtreeTexts
+{
+public:
+    explicit SubtreeTexts(const QDomElement &root)
+        : all(saveElement(root))
+    {
+        if (!walkElement(root, 1) || position != all.size())
+            texts.clear();
+    }
+
+    // The texts of all elements in document order; empty when the walk
+    // gave up.
+    QVector<QByteArray> texts;
+    QByteArray all;
+
+private:
+    struct Run {
+        int position;
+        int length;
+    };
+
+    bool expect(char c)
+    {
+        if (position >= all.size() || all.at(position) != c)
+            return false;
+        ++position;
+        return true;
+    }
+
+    bool expect(const QByteArray &text)
+    {
+        if (position + text.size() > all.size()
+                || memcmp(all.constData() + position, text.constData(), size_t(text.size())) != 0)
+            return false;
+        position += text.size();
+        return true;
+    }
+
+    bool expectIndent(int depth)
+    {
+        const int length = 4 * depth;
+        for (int i = 0; i < length; ++i) {
+            if (position + i >= all.size() || all.at(position + i) != ' ')
+                return false;
+        }
+        runs.append({ position, length });
+        position += length;
+        return true;
+    }
+
+    bool skipPast(const char *end)
+    {
+        int found = all.indexOf(end, position);
+        if (found < 0)
+            return false;
+        position = found + int(qstrlen(end));
+        return true;
+    }
+
+    bool walkElement(const QDomElement &element, int depth)
+    {
+        const int index = texts.size();
+        texts.append(QByteArray());
+        const int start = position;
+        const int firstRun = runs.size();
+        const QByteArray name = element.tagName().toUtf8();
+
+        if (!element.previousSibling().isText() && !expectIndent(depth))
+            return false;
+        if (!expect('<') || !expect(name))
+            return false;
+        // Attribute values are quoted, with any quote in them escaped.
+        bool quoted = false;
+        while (position < all.size() && (quoted || all.at(position) != '>')) {
+            if (all.at(position) == '"')
+                quoted = !quoted;
+            ++position;
+        }
+        if (position >= all.size())
+            return false;
+        const bool empty = all.at(position - 1) == '/';
+        ++position;
+        if (empty == element.hasChildNodes())
+            return false;
+
+        if (!empty) {
+            if (!element.firstChild().isText() && !expect('\n'))
+                return false;
+            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+                if (!walkChild(child, depth + 1))
+                    return false;
+            }
+            if (!element.lastChild().isText() && !expectIndent(depth))
+                return false;
+            if (!expect("</" + name + ">"))
+                return false;
+        }
+        if (!element.nextSibling().isText() && !expect('\n'))
+            return false;
+
+        if (!startsWithCData(element))
+            texts[index] = cut(start, position, firstRun, runs.size(), 4 * (depth - 1));
+        return true;
+    }
+
+    bool walkChild(const QDomNode &node, int depth)
+    {
+        switch (node.nodeType()) {
+        case QDomNode::ElementNode:
+            return walkElement(node.toElement(), depth);
+        case QDomNode::TextNode: {
+            // Escaped text holds no '<'; an entity reference after it would
+            // not be told apart.
+            if (node.nextSibling().nodeType() == QDomNode::EntityReferenceNode)
+                return false;
+            int next = all.indexOf('<', position);
+            if (next < 0)
+                return false;
+            position = next;
+            return true;
+        }
+        case QDomNode::CDATASectionNode:
+            if (node.nodeValue().contains(QLatin1String("]]>")))
+                return false;
+            return expect("<![CDATA[") && skipPast("]]>");
+        case QDomNode::CommentNode:
+            if (!node.previousSibling().isText() && !expectIndent(depth))
+                return false;
+            if (!expect("<!--") || !skipPast("-->"))
+                return false;
+            return node.nextSibling().isText() || expect('\n');
+        default:
+            return false;
+        }
+    }
+
+    QByteArray cut(int start, int end, int firstRun, int lastRun, int shift) const
+    {
+        if (shift == 0)
+            return all.mid(start, end - start);
+        QByteArray text;
+        text.reserve(end - start - (lastRun - firstRun) * shift);
+        int from = start;
+        for (int i = firstRun; i < lastRun; ++i) {
+            const Run &run = runs.at(i);
+            text.append(all.constData() + from, run.position - from);
+            text.append(run.length - shift, ' ');
+            from = run.position + run.length;
+        }
+        text.append(all.constData() + from, end - from);
+        return text;
+    }
+
+    QVector<Run> runs;
+    int position = 0;
+};
+
+// One element of the conversion; texts holds the saved text of every
+// element in document order, next is this element's place in it.
+XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray> &texts, int &next)
+{
+    const int index = next++;
+    QDomNode child = element.firstChild();
+    XMLElement *node = new XMLElement;
+    node->name = element.tagName();
+
+    QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomNode attribute = attributes.item(i);
+        XMLElement *entry = new XMLElement;
+        entry->isElement = false;
+        entry->name = attribute.nodeName();
+        entry->value = attribute.nodeValue();
+        entry->data = entry->value.toUtf8();
+        node->addAttribute(entry);
+    }
+
+    if (!child.isNull() && child.nodeType() == QDomNode::CDATASectionNode) {
+        XMLElement *image = new XMLElement;
+        image->isElement = false;
+        image->name = "CDATA";
+        image->data = element.text().toLatin1();
+        image->isImage = true;
+        node->addAttribute(image);
+    } else {
+        node->data = index < texts.size() ? texts.at(index) : saveElement(element);
+    }
+
+    for (; !child.isNull(); child = child.nextSibling()) {
+        QDomElement childElement = child.toElement();
+        if (!childElement.isNull())
+            node->addChild(convertElement(childElement, texts, next));
+    }
+    return node;
 }
 
 } // namespace
@@ -144,11 +370,14 @@ void EditWindow::readFile()
     content = file.readAll();
 
     // Always plain text: the automatic format would render some files as HTML.
-    QString text = decodeText(content);
-    ui->source_tab->setPlainText(text);
-    preview->setText(text);
+    {
+        QString text = decodeText(content);
+        ui->source_tab->setPlainText(text);
+        preview->setText(text);
+    }
     setWindowTitle(QFileInfo(fileName).fileName());
 
+    // The parsed document is dropped as soon as it is converted.
     QDomDocument document;
     bool parsed = !isNestedTooDeep(content) && document.setContent(content);
     file.close();
@@ -162,6 +391,7 @@ void EditWindow::readFile()
         deleteModel(oldModel);
 
     XMLElement *root = readElement(document.documentElement());
+    document.clear();
     ui->treeWidget->addTopLevelItems(createTreeItems(root));
     if (ui->treeWidget->topLevelItemCount() > 0) {
         ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));
@@ -248,42 +478,9 @@ QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 
 XMLElement *EditWindow::readElement(QDomElement element)
 {
-    QDomNode child = element.firstChild();
-    XMLElement *node = new XMLElement;
-    node->name = element.tagName();
-
-    QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        QDomNode attribute = attributes.item(i);
-        XMLElement *entry = new XMLElement;
-        entry->isElement = false;
-        entry->name = attribute.nodeName();
-        entry->value = attribute.nodeValue();
-        entry->data = entry->value.toUtf8();
-        node->addAttribute(entry);
-    }
-
-    if (!child.isNull() && child.nodeType() == QDomNode::CDATASectionNode) {
-        XMLElement *image = new XMLElement;
-        image->isElement = false;
-        image->name = "CDATA";
-        image->data = element.text().toLatin1();
-        image->isImage = true;
-        node->addAttribute(image);
-    } else {
-        QString text;
-        QTextStream stream(&text);
-        element.save(stream, 4);
-        stream.flush();
-        node->data = text.toUtf8();
-    }
-
-    for (; !child.isNull(); child = child.nextSibling()) {
-        QDomElement childElement = child.toElement();
-        if (!childElement.isNull())
-            node->addChild(readElement(childElement));
-    }
-    return node;
+    SubtreeTexts texts(element);
+    int next = 0;
+    return convertElement(element, texts.texts, next);
 }
 
 // Document commands

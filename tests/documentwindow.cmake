@@ -1,1 +1,2 @@
 quillmere_add_test(test_documentwindow documentwindow/tst_documentwindow.cpp)
+quillmere_add_test(test_xmlelement documentwindow/tst_xmlelement.cpp)

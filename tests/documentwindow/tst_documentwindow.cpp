@@ -231,6 +231,11 @@ void TestDocumentWindow::views_data()
         << QStringList { "name=Köln" } << text
         << "~>Straße</city>" << QString() << QSize()
         << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<city name=\"Köln\">Straße</city>\n";
+    QTest::newRow("UTF-16 big-endian without BOM, which the parser rejects")
+        << "utf16be-no-bom.xml" << QByteArray() << "" << "" << QByteArray()
+        << "utf16be-no-bom.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize()
+        << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<city name=\"Köln\">Straße</city>\n";
     QTest::newRow("Latin-1")
         << "latin1.xml" << QByteArray() << "" << "" << QByteArray()
         << "latin1.xml" << "city{name=Köln}" << "/city"

@@ -1,0 +1,1 @@
+quillmere_add_bench(bench_open bench_open.cpp)

@@ -1,0 +1,295 @@
+#include "editwindow.h"
+#include "xmlelement.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString DataDir = QStringLiteral(QUILLMERE_TEST_DATA "/documentwindow/");
+
+XMLElement *nodeOf(QTreeWidgetItem *item)
+{
+    return static_cast<XMLElement *>(item->data(0, Qt::UserRole).value<void *>());
+}
+
+QByteArray saved(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 4);
+    stream.flush();
+    return text.toUtf8();
+}
+
+// Every element node's text must be the element saved on its own.
+void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
+{
+    QCOMPARE(node->name, element.tagName());
+    QDomNode first = element.firstChild();
+    if (first.isNull() || first.nodeType() != QDomNode::CDATASectionNode) {
+        QCOMPARE(node->data, saved(element));
+        ++checked;
+    }
+    int i = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++i) {
+        QVERIFY(i < node->childCount());
+        compareWithSave(node->getChild(i), child, checked);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(node->childCount(), i);
+}
+
+} // namespace
+
+class TestXmlElement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accessors();
+    void image_data();
+    void image();
+    void conversion_data();
+    void conversion();
+    void textsEqualSave_data();
+    void textsEqualSave();
+
+private:
+    // Opens bytes in a window and returns the root node of its model.
+    XMLElement *open(const QByteArray &bytes);
+
+    QTemporaryDir dir;
+    std::unique_ptr<EditWindow> window;
+    int files = 0;
+};
+
+XMLElement *TestXmlElement::open(const QByteArray &bytes)
+{
+    QString path = dir.filePath(QString("doc%1.xml").arg(files++));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(bytes);
+    file.close();
+    window.reset(new EditWindow(path, nullptr));
+    auto *tree = window->findChild<QTreeWidget *>("treeWidget");
+    return tree->topLevelItemCount() ? nodeOf(tree->topLevelItem(0)) : nullptr;
+}
+
+void TestXmlElement::accessors()
+{
+    XMLElement node;
+    QVERIFY(node.isElement);
+    QVERIFY(!node.isImage);
+    QVERIFY(!node.parent());
+    QCOMPARE(node.metaObject()->className(), "XMLElement");
+    QCOMPARE(node.attributeCount(), 0);
+    QCOMPARE(node.childCount(), 0);
+
+    node.setName("book");
+    node.setValue("v");
+    node.setData("d");
+    QCOMPARE(node.getName(), QString("book"));
+    QCOMPARE(node.getValue(), QString("v"));
+    QCOMPARE(node.getData(), QByteArray("d"));
+
+    XMLElement entry;
+    entry.setName("id");
+    entry.setValue("b1");
+    XMLElement child;
+    node.addAttribute(&entry);
+    node.addChild(&child);
+    QCOMPARE(node.attributeCount(), 1);
+    QCOMPARE(node.getAttribute(0), &entry);
+    QCOMPARE(node.getAttributeName(0), QString("id"));
+    QCOMPARE(node.getAttributeValue(0), QString("b1"));
+    QCOMPARE(node.childCount(), 1);
+    QCOMPARE(node.getChild(0), &child);
+}
+
+void TestXmlElement::image_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("size");
+
+    QFile png(DataDir + "image.xml");
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QByteArray xml = png.readAll();
+    int start = xml.indexOf("<![CDATA[") + 9;
+    QByteArray base64 = xml.mid(start, xml.indexOf("]]>") - start);
+
+    QTest::newRow("PNG in lines with white space") << base64 << QSize(20, 12);
+    QTest::newRow("PNG on one line") << base64.simplified().replace(" ", "") << QSize(20, 12);
+    QTest::newRow("empty") << QByteArray() << QSize();
+    QTest::newRow("no Base64 at all") << QByteArray("*** !!! ***") << QSize();
+    QTest::newRow("Base64 of no picture") << QByteArray("aGVsbG8gd29ybGQ=") << QSize();
+}
+
+void TestXmlElement::image()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, size);
+    XMLElement node;
+    node.setData(data);
+    QImage image = node.getImage();
+    QCOMPARE(image.isNull(), !size.isValid());
+    if (size.isValid())
+        QCOMPARE(image.size(), size);
+}
+
+void TestXmlElement::conversion_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("path");      // child indices below the root
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("entries"); // sorted "name=value"
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QByteArray>("imageData");
+    QTest::addColumn<int>("children");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("lone empty element")
+        << QByteArray("<r><e/></r>") << "0" << "e" << QStringList() << false << QByteArray() << 0
+        << QByteArray("    <e/>\n");
+    QTest::newRow("text before")
+        << QByteArray("<r>t<e/></r>") << "0" << "e" << QStringList() << false << QByteArray() << 0
+        << QByteArray("<e/>\n");
+    QTest::newRow("text after")
+        << QByteArray("<r><e/>t</r>") << "0" << "e" << QStringList() << false << QByteArray() << 0
+        << QByteArray("    <e/>");
+    QTest::newRow("nested, with text")
+        << QByteArray("<r><a x=\"1\"><b>t</b><c/></a></r>") << "0" << "a" << QStringList { "x=1" }
+        << false << QByteArray() << 2
+        << QByteArray("    <a x=\"1\">\n        <b>t</b>\n        <c/>\n    </a>\n");
+    QTest::newRow("root holds the whole document")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!-- c --><r><a/></r>") << "" << "r" << QStringList()
+        << false << QByteArray() << 1
+        << QByteArray("    <r>\n        <a/>\n    </r>\n");
+    QTest::newRow("entity in attribute")
+        << QByteArray("<r a=\"x &lt; y\"/>") << "" << "r" << QStringList { "a=x < y" }
+        << false << QByteArray() << 0 << QByteArray("    <r a=\"x &lt; y\"/>\n");
+    QTest::newRow("namespaces")
+        << QByteArray("<q:r xmlns:q=\"urn:x\"><q:e q:k=\"v\"/></q:r>") << "0" << "q:e"
+        << QStringList { "q:k=v" } << false << QByteArray() << 0
+        << QByteArray("    <q:e q:k=\"v\"/>\n");
+    QTest::newRow("CDATA image, white space before it")
+        << QByteArray("<r><p a=\"1\">\n  <![CDATA[aGVs\nbG8=]]></p></r>") << "0" << "p"
+        << QStringList { "a=1" } << true << QByteArray("aGVs\nbG8=") << 0 << QByteArray();
+    QTest::newRow("comment before CDATA")
+        << QByteArray("<r><p><!--c--><![CDATA[abc]]></p></r>") << "0" << "p" << QStringList()
+        << false << QByteArray() << 0
+        << QByteArray("    <p>\n        <!--c--><![CDATA[abc]]></p>\n");
+    QTest::newRow("text before CDATA")
+        << QByteArray("<r><p>x<![CDATA[abc]]></p></r>") << "0" << "p" << QStringList()
+        << false << QByteArray() << 0 << QByteArray("    <p>x<![CDATA[abc]]></p>\n");
+    QTest::newRow("image text above U+00FF")
+        << QByteArray("<r><p><![CDATA[a\xe2\x82\xac" "b\xc3\xa9]]></p></r>") << "0" << "p"
+        << QStringList() << true << QByteArray("a?b\xe9") << 0 << QByteArray();
+    QTest::newRow("CDATA first, then child elements")
+        << QByteArray("<r><p><![CDATA[abc]]><q>def</q></p></r>") << "0" << "p" << QStringList()
+        << true << QByteArray("abcdef") << 1 << QByteArray();
+}
+
+void TestXmlElement::conversion()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, image);
+    QFETCH(QByteArray, imageData);
+    QFETCH(int, children);
+    QFETCH(QByteArray, data);
+
+    XMLElement *node = open(document);
+    QVERIFY(node);
+    for (const QString &index : path.split('/', Qt::SkipEmptyParts))
+        node = node->getChild(index.toInt());
+
+    QVERIFY(node->isElement);
+    QVERIFY(!node->isImage);
+    QCOMPARE(node->name, name);
+    QCOMPARE(node->value, QString());
+    QCOMPARE(node->childCount(), children);
+    QCOMPARE(node->data, data);
+
+    QStringList names;
+    for (int i = 0; i < node->attributeCount(); ++i) {
+        XMLElement *entry = node->getAttribute(i);
+        QVERIFY(!entry->isElement);
+        QCOMPARE(entry->attributeCount(), 0);
+        QCOMPARE(entry->childCount(), 0);
+        if (entry->isImage) {
+            QCOMPARE(i, node->attributeCount() - 1);
+            QCOMPARE(entry->name, QString("CDATA"));
+            QCOMPARE(entry->value, QString());
+            QCOMPARE(entry->data, imageData);
+        } else {
+            QCOMPARE(entry->data, entry->value.toUtf8());
+            names << entry->name + "=" + entry->value;
+        }
+    }
+    names.sort();
+    QCOMPARE(names, entries);
+    bool hasImage = node->attributeCount() && node->getAttribute(node->attributeCount() - 1)->isImage;
+    QCOMPARE(hasImage, image);
+}
+
+void TestXmlElement::textsEqualSave_data()
+{
+    QTest::addColumn<QByteArray>("document");
+
+    for (const char *file : { "catalog.xml", "image.xml", "comment-before-cdata.xml", "namespaces.xml",
+                              "doctype.xml", "utf16.xml", "latin1.xml" }) {
+        QFile in(DataDir + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QTest::newRow(file) << in.readAll();
+    }
+    QTest::newRow("text with line breaks and spaces before markup")
+        << QByteArray("<a>abc\n        <b/>more\n    <c>x\n    </c>\n  tail</a>");
+    QTest::newRow("comments everywhere")
+        << QByteArray("<a><!--c1--><b/><!-- two --><c>t<!--in text-->u</c><!--last--></a>");
+    QTest::newRow("processing instruction")
+        << QByteArray("<a><?pi some data?><b><?x?></b>t<?y z?></a>");
+    QTest::newRow("CDATA in mixed content")
+        << QByteArray("<a>x<![CDATA[<y> & ]]>z<b/><![CDATA[w]]></a>");
+    QTest::newRow("attribute values")
+        << QByteArray("<a x=\"1 &gt; 0\" y='say \"hi\"' z=\"tab&#9;nl&#10;cr&#13;\"><b q=\"&amp;&lt;\"/></a>");
+    QTest::newRow("entities")
+        << QByteArray("<!DOCTYPE a [<!ENTITY e \"ent\">]><a>&e;<b>&amp;&lt;&gt;</b>x]]&gt;y</a>");
+    QTest::newRow("undeclared entity")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a>x&undeclared;<b/></a>");
+    QTest::newRow("outside the BMP")
+        << QByteArray("<a t=\"\xf0\x9f\x98\x80\">\xf0\x9f\x98\x80<b>\xc3\xa9</b></a>");
+    QTest::newRow("carriage return in text") << QByteArray("<a>line&#13;x<b/></a>");
+    QByteArray deep;
+    for (int i = 0; i < 256; ++i)
+        deep += "<e n=\"" + QByteArray::number(i) + "\">" + (i % 3 ? "" : "t");
+    for (int i = 0; i < 256; ++i)
+        deep += QByteArray(i % 5 ? "" : "u") + "</e>";
+    QTest::newRow("256 levels with text") << deep;
+}
+
+void TestXmlElement::textsEqualSave()
+{
+    QFETCH(QByteArray, document);
+    XMLElement *root = open(document);
+    QVERIFY(root);
+    QDomDocument dom;
+    QVERIFY(dom.setContent(document));
+    int checked = 0;
+    compareWithSave(root, dom.documentElement(), checked);
+    QVERIFY(checked > 0);
+}
+
+QTEST_MAIN(TestXmlElement)
+#include "tst_xmlelement.moc"
