@@ -38,3 +38,20 @@ add_test(NAME mainwindow_mingw
                  ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/versiondriver.cpp
                  ${CMAKE_CURRENT_BINARY_DIR}/mingw-check)
 set_tests_properties(mainwindow_mingw PROPERTIES SKIP_RETURN_CODE 77)
+
+# The real program under Xvfb, driven with xdotool; its screenshots are left
+# in the build folder (tests/e2e).
+add_test(NAME mainwindow_end_to_end
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/e2e.sh
+                 $<TARGET_FILE:quillmere>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/mainwindow
+                 ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+set_tests_properties(mainwindow_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 200
+                     RUN_SERIAL ON)
+
+# What cmake --install puts in place.
+if(UNIX AND NOT APPLE)
+    add_test(NAME mainwindow_install
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/install-check.sh
+                     ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/install-check)
+endif()

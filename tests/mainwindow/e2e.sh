@@ -1,0 +1,145 @@
+#!/bin/sh
+# The real program under Xvfb, driven with xdotool: start with a file
+# argument (nothing opens), open two files through the open dialog, close
+# one by its strip entry, quit with File > Exit, and find the geometry
+# restored at the next start.
+# Usage: e2e.sh <quillmere> <fixture dir> <work dir>
+set -u
+program=$1 data=$2 work=$3
+
+for tool in xvfb-run xdotool import convert; do
+    if ! command -v $tool >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+if [ -z "${QM_E2E_INSIDE:-}" ]; then
+    QM_E2E_INSIDE=1 exec timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+
+mkdir -p "$work"
+rm -rf "$work/config"
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+# The generic theme gives Qt's own file dialog, which can be typed into.
+export QT_QPA_PLATFORMTHEME=generic
+unset QT_QPA_PLATFORM_PLUGIN_PATH
+
+pid=
+fail() {
+    echo "FAIL: $*"
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    import -window root "$work/e2e-failure.png" 2>/dev/null
+    exit 1
+}
+
+# wait_for <seconds> <command...>: polls until the command succeeds.
+wait_for() {
+    limit=$1; shift
+    end=$(( $(date +%s) + limit ))
+    while ! "$@" >/dev/null 2>&1; do
+        [ "$(date +%s)" -ge "$end" ] && return 1
+        sleep 0.2
+    done
+}
+
+title_is() {
+    [ "$(timeout 5 xdotool getwindowname "$window")" = "$1" ]
+}
+
+find_window() {
+    timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1
+}
+
+start_program() {
+    "$program" "$@" > "$work/program.log" 2>&1 &
+    pid=$!
+    wait_for 20 sh -c "timeout 5 xdotool search --onlyvisible --name '^Quillmere\$' | grep -q ." \
+        || fail "no main window titled Quillmere"
+    # Popup menus carry the main window's name too: keep this id.
+    window=$(find_window '^Quillmere$')
+    [ -n "$window" ] || fail "main window vanished"
+}
+
+# Without a window manager the keyboard goes to the root window once a
+# dialog closes, so give the main window the focus before every key.
+focus() {
+    timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1
+    wait_for 5 sh -c "[ \"\$(timeout 5 xdotool getwindowfocus)\" = \"$1\" ]" \
+        || echo "note: focus did not reach window $1"
+    sleep 0.3
+}
+
+open_file() {
+    focus "$window"
+    timeout 5 xdotool key ctrl+o
+    wait_for 10 sh -c "timeout 5 xdotool search --onlyvisible --name '^Open XML file\$' | grep -q ." \
+        || fail "the open dialog did not appear"
+    dialog=$(find_window '^Open XML file$')
+    focus "$dialog"
+    timeout 20 xdotool type --delay 15 "$1"
+    timeout 5 xdotool key Return
+    wait_for 10 title_is "Quillmere - [$(basename "$1")]" \
+        || fail "title after opening $1: $(timeout 5 xdotool getwindowname "$window")"
+}
+
+# --- first run ---------------------------------------------------------
+start_program "$data/catalog.xml"
+sleep 1
+title_is "Quillmere" || fail "a file named on the command line was opened"
+
+open_file "$data/catalog.xml"
+open_file "$data/notes.xml"
+sleep 0.5
+import -window "$window" "$work/e2e-two-documents.png" || fail "no screenshot"
+
+# The strip entries sit in the white strip below the menu bar, each with a
+# red close button at its right end: their x positions, read from a picture.
+close_buttons() {
+    import -window "$window" "$work/strip.png"
+    convert "$work/strip.png" -crop "900x1+0+40" +repage txt:- \
+        | sed -n 's/^\([0-9]*\),0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' \
+        | awk '$2 > 150 && $3 < 80 && $4 < 80 { if ($1 != last + 1) printf "%d ", $1; last = $1 }'
+}
+buttons=$(close_buttons)
+[ "$(echo $buttons | wc -w)" -eq 2 ] || fail "strip close buttons with two documents: '$buttons'"
+
+# A click on the first entry brings its document back to the front.
+timeout 5 xdotool mousemove --window "$window" 20 40 click 1
+wait_for 10 title_is "Quillmere - [catalog.xml]" || fail "the first entry did not activate its document"
+
+# Its close button closes it; the other document becomes active.
+first=$(echo $buttons | cut -d' ' -f1)
+timeout 5 xdotool mousemove --window "$window" $((first + 3)) 40 click 1
+wait_for 10 title_is "Quillmere - [notes.xml]" \
+    || fail "title after closing: $(timeout 5 xdotool getwindowname "$window")"
+sleep 0.5
+buttons=$(close_buttons)
+[ "$(echo $buttons | wc -w)" -eq 1 ] || fail "strip close buttons after closing one: '$buttons'"
+cp "$work/strip.png" "$work/e2e-one-closed.png"
+
+# Put the window somewhere known, then File > Exit.
+timeout 5 xdotool windowmove "$window" 120 90
+timeout 5 xdotool windowsize "$window" 760 540
+sleep 0.5
+focus "$window"
+timeout 5 xdotool key alt+f
+sleep 0.5
+timeout 5 xdotool key Up Return
+wait_for 10 sh -c "! kill -0 $pid" || fail "File > Exit did not end the program"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit code $status"
+grep -q 'mainwindow\\geometry=' "$XDG_CONFIG_HOME/Tolvastra/Quillmere.conf" \
+    || fail "geometry not saved"
+
+# --- second run: the geometry comes back --------------------------------
+start_program
+sleep 0.5
+geometry=$(timeout 5 xdotool getwindowgeometry "$window")
+echo "$geometry"
+echo "$geometry" | grep -q 'Position: 120,90' || fail "position not restored"
+echo "$geometry" | grep -q 'Geometry: 760x540' || fail "size not restored"
+kill "$pid"
+echo "PASS: end to end"
