@@ -29,7 +29,66 @@ namespace {
 // its writer and the model conversion all recurse once per level.
 const int MaximumDepth = 256;
 
-bool isNestedTooDeep(const QByteArray &bytes)
+// A rough count of element levels in the text, for what the reader rejects
+// but the DOM parser may still take (an XML 1.1 declaration, an unknown
+// encoding): skips comments, CDATA, processing instructions, declarations
+// and quoted attribute values.
+int roughDepth(const QString &text)
+{
+    const int length = text.size();
+    int depth = 0;
+    int deepest = 0;
+    int i = 0;
+    auto skipPast = [&](const char *end, int from) {
+        int found = text.indexOf(QLatin1String(end), from);
+        i = found < 0 ? length : found + int(qstrlen(end));
+    };
+    while (i < length) {
+        if (text.at(i) != QLatin1Char('<')) {
+            ++i;
+        } else if (text.midRef(i, 4) == QLatin1String("<!--")) {
+            skipPast("-->", i + 4);
+        } else if (text.midRef(i, 9) == QLatin1String("<![CDATA[")) {
+            skipPast("]]>", i + 9);
+        } else if (text.midRef(i, 2) == QLatin1String("<?")) {
+            skipPast("?>", i + 2);
+        } else if (text.midRef(i, 2) == QLatin1String("<!")) {
+            int brackets = 0;
+            for (++i; i < length; ++i) {
+                QChar c = text.at(i);
+                if (c == QLatin1Char('['))
+                    ++brackets;
+                else if (c == QLatin1Char(']'))
+                    --brackets;
+                else if (c == QLatin1Char('>') && brackets <= 0)
+                    break;
+            }
+            ++i;
+        } else if (text.midRef(i, 2) == QLatin1String("</")) {
+            --depth;
+            skipPast(">", i + 2);
+        } else {
+            QChar quote;
+            for (++i; i < length; ++i) {
+                QChar c = text.at(i);
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                    quote = c;
+                } else if (c == QLatin1Char('>')) {
+                    break;
+                }
+            }
+            if (i >= length || text.at(i - 1) != QLatin1Char('/'))
+                deepest = qMax(deepest, ++depth);
+            ++i;
+        }
+    }
+    return deepest;
+}
+
+bool isNestedTooDeep(const QByteArray &bytes, const QString &text)
 {
     QXmlStreamReader reader(bytes);
     int depth = 0;
@@ -46,7 +105,7 @@ bool isNestedTooDeep(const QByteArray &bytes)
             break;
         }
     }
-    return false;
+    return reader.hasError() && roughDepth(text) > MaximumDepth;
 }
 
 // Decodes the file's text the way the XML parser does: a byte-order mark
@@ -370,16 +429,15 @@ void EditWindow::readFile()
     content = file.readAll();
 
     // Always plain text: the automatic format would render some files as HTML.
-    {
-        QString text = decodeText(content);
-        ui->source_tab->setPlainText(text);
-        preview->setText(text);
-    }
+    QString text = decodeText(content);
+    ui->source_tab->setPlainText(text);
+    preview->setText(text);
     setWindowTitle(QFileInfo(fileName).fileName());
 
     // The parsed document is dropped as soon as it is converted.
     QDomDocument document;
-    bool parsed = !isNestedTooDeep(content) && document.setContent(content);
+    bool parsed = !isNestedTooDeep(content, text) && document.setContent(content);
+    text.clear();
     file.close();
     if (!parsed)
         return;

@@ -273,6 +273,20 @@ void TestDocumentWindow::views_data()
         << "deep-100000.xml" << chain(100000, false) << "" << "" << QByteArray()
         << "deep-100000.xml" << "" << "" << QStringList() << formTabs
         << "" << QString() << QSize() << "<e><e><e>";
+    // The stream reader rejects XML 1.1, the DOM parser takes it.
+    QTest::newRow("XML 1.1, 256 levels")
+        << "v11-256.xml" << "<?xml version=\"1.1\"?>" + chain(256) << "" << "" << QByteArray()
+        << "v11-256.xml" << chainDump(256) << "/e" << QStringList() << text
+        << "~" + QString(" ").repeated(4 * 256) + "<e/>\n" << QString() << QSize() << "<e>\n";
+    QTest::newRow("XML 1.1, 257 levels")
+        << "v11-257.xml" << "<?xml version=\"1.1\"?>" + chain(257) << "" << "" << QByteArray()
+        << "v11-257.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<e>\n";
+    QTest::newRow("unknown encoding, 100000 levels")
+        << "bogus-100000.xml" << "<?xml version=\"1.0\" encoding=\"bogus\"?>" + chain(100000, false)
+        << "" << "" << QByteArray()
+        << "bogus-100000.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<e><e><e>";
     QTest::newRow("refresh, valid change")
         << "catalog.xml" << QByteArray() << "book/note" << "rewrite" << QByteArray("<root a=\"1\"/>")
         << "catalog.xml" << "root{a=1}" << "/root"
