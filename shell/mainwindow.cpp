@@ -50,8 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The sub-windows outlive the strip while the window's children are
-    // destroyed; they must not report their destruction to us then.
-    const QList<QMdiSubWindow *> subWindows = ui->mdiArea->subWindowList();
+    // destroyed; they must not report their destruction to us then. Closed
+    // ones still waiting for deletion count too.
+    const QList<QMdiSubWindow *> subWindows = ui->mdiArea->findChildren<QMdiSubWindow *>();
     for (QMdiSubWindow *subWindow : subWindows)
         disconnect(subWindow, SIGNAL(destroyed()), this, SLOT(subWindowDestroyed()));
     delete ui;

@@ -42,6 +42,9 @@ struct SeenDialog
     QStringList filters;
     int buttons = 0;
     bool information = false;
+    // The poller filling this record; it goes with the record.
+    QPointer<QTimer> poller;
+    ~SeenDialog() { delete poller.data(); }
 };
 
 // Polls for the next modal dialog, records it and lets p_Close end it;
@@ -50,6 +53,7 @@ void whenModalAppears(SeenDialog *p_Seen, std::function<void(QWidget *)> p_Close
 {
     QTimer *timer = new QTimer;
     timer->setInterval(20);
+    p_Seen->poller = timer;
     QElapsedTimer clock;
     clock.start();
     // Once a dialog is taken, p_Seen is not looked at again: the caller's
@@ -186,6 +190,10 @@ private slots:
     void closeThroughEntry();
     void closeInactiveEntry();
     void closeThroughSubWindow();
+    void destroyedWhileDocumentCloses();
+    void refreshRereadsTheActiveDocument();
+    void commandsGoToTheActiveDocument_data();
+    void commandsGoToTheActiveDocument();
     void tileOneSubWindow();
     void tileThreeSubWindows_data();
     void tileThreeSubWindows();
@@ -442,8 +450,9 @@ void TestMainWindow::titleFollowsActivation()
 
     // While a sub-window is maximized Qt itself adds " - [title]" to the
     // window title; with normal sub-windows the title is ours alone.
-    catalog->showNormal();
     notes->showNormal();
+    catalog->showNormal();
+    QCOMPARE(window.windowTitle(), QString("Quillmere - [notes.xml]"));
     area->setActiveSubWindow(catalog);
     QCOMPARE(window.windowTitle(), QString("Quillmere - [catalog.xml]"));
     area->setActiveSubWindow(notes);
@@ -528,6 +537,85 @@ void TestMainWindow::closeThroughSubWindow()
     QCOMPARE(enabledActions(window), sorted(alwaysEnabledActions));
 }
 
+void TestMainWindow::destroyedWhileDocumentCloses()
+{
+    MainWindow *window = new MainWindow;
+    window->show();
+    openThroughDialog(*window, catalogPath);
+    openThroughDialog(*window, notesPath);
+    QPointer<QMdiSubWindow> closing = areaOf(*window)->subWindowList().at(0);
+    closing->close();
+    // Its deletion is still pending when the window goes.
+    QVERIFY(!closing.isNull());
+    delete window;
+    QVERIFY(closing.isNull());
+}
+
+void TestMainWindow::refreshRereadsTheActiveDocument()
+{
+    QCoreApplication::setApplicationName("Quillmere");
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("later.xml");
+    QFile::copy(catalogPath, path);
+
+    MainWindow window;
+    window.show();
+    openThroughDialog(window, path, true);
+    QMdiSubWindow *subWindow = areaOf(window)->activeSubWindow();
+    QCOMPARE(subWindow->widget()->windowTitle(), QString("Form"));
+
+    // Qt appends a maximized sub-window's new title to the main window's
+    // title by itself, so the rule shows with a normal sub-window.
+    subWindow->showNormal();
+    QFile::copy(notesPath, path);
+    window.findChild<QAction *>("actionRefresh")->trigger();
+    QCOMPARE(subWindow->widget()->windowTitle(), QString("later.xml"));
+    // Neither the entry nor the main title follow until the next activation.
+    QCOMPARE(listedEntries(window).first()->getTitle(), QString("Form"));
+    QCOMPARE(window.windowTitle(), QString("Quillmere - [Form]"));
+
+    openThroughDialog(window, catalogPath);
+    areaOf(window)->setActiveSubWindow(subWindow);
+    QCOMPARE(window.windowTitle(), QString("Quillmere - [later.xml]"));
+}
+
+void TestMainWindow::commandsGoToTheActiveDocument_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialogTitle");
+
+    QTest::newRow("Save as") << "actionSave_as" << "Save XML";
+    QTest::newRow("Save to PDF") << "actionSave_to_PDF" << "notes.xml";
+}
+
+void TestMainWindow::commandsGoToTheActiveDocument()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialogTitle);
+
+    MainWindow window;
+    window.show();
+    // Without a document the command does nothing.
+    SeenDialog none;
+    whenModalAppears(&none, [](QWidget *p_Modal) { p_Modal->close(); });
+    QMetaObject::invokeMethod(&window, action == "actionSave_as" ? "saveAs" : "exportToPDF");
+    QTest::qWait(100);
+    QVERIFY(!none.seen);
+
+    openThroughDialog(window, catalogPath);
+    openThroughDialog(window, notesPath);
+    SeenDialog seen;
+    whenModalAppears(&seen, [](QWidget *p_Modal) {
+        if (QDialog *dialog = qobject_cast<QDialog *>(p_Modal))
+            dialog->reject();
+        else
+            p_Modal->close();
+    });
+    window.findChild<QAction *>(action)->trigger();
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, dialogTitle);
+}
+
 void TestMainWindow::tileOneSubWindow()
 {
     MainWindow window;
@@ -570,6 +658,7 @@ void TestMainWindow::tileThreeSubWindows()
     QVERIFY(created.at(0)->isMaximized());
 
     window.findChild<QAction *>(action)->trigger();
+    QCOMPARE(window.windowTitle(), QString("Quillmere - [catalog.xml]"));
 
     const QSize viewport = area->viewport()->size();
     const bool sideBySide = action == "actionTile_horizontally";
