@@ -30,27 +30,27 @@ if(NOT WIN32 AND NOT APPLE)
         QM_PROGRAM_VERSION="${QUILLMERE_FILE_VERSION}")
 endif()
 
-# The Windows resource script and version reader, built with MinGW.
-add_test(NAME mainwindow_mingw
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/mingw-check.sh
-                 ${PROJECT_BINARY_DIR}/shell/quillmere.rc
-                 ${PROJECT_SOURCE_DIR}/shell
-                 ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/versiondriver.cpp
-                 ${CMAKE_CURRENT_BINARY_DIR}/mingw-check)
-set_tests_properties(mainwindow_mingw PROPERTIES SKIP_RETURN_CODE 77)
-
-# The real program under Xvfb, driven with xdotool; its screenshots are left
-# in the build folder (tests/e2e).
-add_test(NAME mainwindow_end_to_end
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/e2e.sh
-                 $<TARGET_FILE:quillmere>
-                 ${CMAKE_CURRENT_SOURCE_DIR}/data/mainwindow
-                 ${CMAKE_CURRENT_BINARY_DIR}/e2e)
-set_tests_properties(mainwindow_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 200
-                     RUN_SERIAL ON)
-
-# What cmake --install puts in place.
 if(UNIX AND NOT APPLE)
+    # The Windows resource script and version reader, built with MinGW.
+    add_test(NAME mainwindow_mingw
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/mingw-check.sh
+                     ${PROJECT_BINARY_DIR}/shell/quillmere.rc
+                     ${PROJECT_SOURCE_DIR}/shell
+                     ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/versiondriver.cpp
+                     ${CMAKE_CURRENT_BINARY_DIR}/mingw-check)
+    set_tests_properties(mainwindow_mingw PROPERTIES SKIP_RETURN_CODE 77)
+
+    # The real program under Xvfb, driven with xdotool; its screenshots are left
+    # in the build folder (tests/e2e).
+    add_test(NAME mainwindow_end_to_end
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/e2e.sh
+                     $<TARGET_FILE:quillmere>
+                     ${CMAKE_CURRENT_SOURCE_DIR}/data/mainwindow
+                     ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+    set_tests_properties(mainwindow_end_to_end PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 200
+                         RUN_SERIAL ON)
+
+    # What cmake --install puts in place.
     add_test(NAME mainwindow_install
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/install-check.sh
                      ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/install-check)
