@@ -3,6 +3,8 @@
 #ifdef _WIN32
 
 #include <windows.h>
+
+#include <cstring>
 #include <vector>
 
 bool readFileVersion(const wchar_t *p_Path, FileVersion &p_Version)
