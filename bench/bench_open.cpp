@@ -3,6 +3,7 @@
 // open measured in a child process per case.
 
 #include "editwindow.h"
+#include "xmlhighlighter.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +113,35 @@ double openMs(const QString &path, int runs)
     return best;
 }
 
+// The part of an open that goes to the two coloured text views: the file's
+// text in "Source" and the root element's saved text in "Text".
+double textViewsMs(const QByteArray &bytes, int runs)
+{
+    QString fileText = QString::fromUtf8(bytes);
+    QString saved;
+    {
+        QDomDocument document;
+        document.setContent(bytes);
+        QTextStream stream(&saved);
+        document.documentElement().save(stream, 4);
+    }
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QTextEdit source;
+            new XmlHighlighter(source.document());
+            source.setPlainText(fileText);
+            QTextEdit text;
+            new XmlHighlighter(text.document());
+            text.setPlainText(saved);
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 // Child process: peak memory of one open (or one bare parse) in kilobytes,
 // above what the process held before.
 int measureMemory(const QString &mode, const QString &path)
@@ -117,6 +149,9 @@ int measureMemory(const QString &mode, const QString &path)
     long before = statusKilobytes("VmRSS:");
     if (mode == "--memory-open") {
         EditWindow window(path, nullptr);
+        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+    } else if (mode == "--memory-views") {
+        textViewsMs(readAll(path), 1);
         std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
     } else {
         QByteArray bytes = readAll(path);
@@ -141,8 +176,10 @@ struct Case {
     QString path;
     double parseMs = 0;
     double openMs = 0;
+    double viewsMs = 0;
     long openKb = 0;
     long parseKb = 0;
+    long viewsKb = 0;
 };
 
 } // namespace
@@ -164,8 +201,8 @@ int main(int argc, char *argv[])
     cases.push_back({ "one line 5 MB", typicalDocument(5 * MB, true), {} });
     cases.push_back({ "chain 256 levels", chain(256), {} });
 
-    std::printf("%-18s %10s %10s %10s %8s %12s %12s %8s\n", "case", "bytes", "parse ms", "open ms",
-                "open/par", "open peak KB", "parse pk KB", "peak/sz");
+    std::printf("%-18s %10s %10s %10s %8s %10s %12s %12s %8s\n", "case", "bytes", "parse ms", "open ms",
+                "open/par", "views ms", "open peak KB", "parse pk KB", "peak/sz");
     for (size_t i = 0; i < cases.size(); ++i) {
         Case &c = cases[i];
         c.path = dir.filePath(QString("case%1.xml").arg(i));
@@ -176,10 +213,13 @@ int main(int argc, char *argv[])
         int runs = c.bytes.size() > 8 * MB ? 2 : 3;
         c.parseMs = bareParseMs(c.bytes, runs);
         c.openMs = openMs(c.path, runs);
+        c.viewsMs = textViewsMs(c.bytes, runs);
         c.openKb = childMemory("--memory-open", c.path);
         c.parseKb = childMemory("--memory-parse", c.path);
-        std::printf("%-18s %10d %10.1f %10.1f %8.2f %12ld %12ld %8.1f\n", c.name, int(c.bytes.size()),
-                    c.parseMs, c.openMs, c.openMs / c.parseMs, c.openKb, c.parseKb,
+        c.viewsKb = childMemory("--memory-views", c.path);
+        std::printf("%-18s %10d %10.1f %10.1f %8.2f %10.1f %12ld %12ld %8.1f\n", c.name,
+                    int(c.bytes.size()), c.parseMs, c.openMs, c.openMs / c.parseMs, c.viewsMs,
+                    c.openKb, c.parseKb,
                     c.openKb * 1024.0 / c.bytes.size());
         std::fflush(stdout);
     }
@@ -191,6 +231,8 @@ int main(int argc, char *argv[])
     double doubling2 = t20.openMs / t10.openMs;
     std::printf("\nopen of 10 MB / its bare parse: %.2f (target <= 8) %s\n", openRatio,
                 verdict(openRatio <= 8));
+    std::printf("  of which the two coloured text views: %.2f x the bare parse\n",
+                t10.viewsMs / t10.parseMs);
     std::printf("time 5 -> 10 MB: %.2fx, 10 -> 20 MB: %.2fx (target <= 2.3) %s\n", doubling1,
                 doubling2, verdict(doubling1 <= 2.3 && doubling2 <= 2.3));
     std::printf("256-level chain open %.1f ms vs bare parse of 10 MB %.1f ms %s\n", deep.openMs,
@@ -199,5 +241,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 3; ++i)
         memoryOk = memoryOk && cases[i].openKb * 1024.0 <= 80.0 * cases[i].bytes.size();
     std::printf("peak memory of typical opens <= 80x file size: %s\n", verdict(memoryOk));
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %s: %.1fx the file size, of which the two coloured text views alone %.1fx\n",
+                    cases[i].name, cases[i].openKb * 1024.0 / cases[i].bytes.size(),
+                    cases[i].viewsKb * 1024.0 / cases[i].bytes.size());
     return 0;
 }
