@@ -37,7 +37,8 @@ if(UNIX AND NOT APPLE)
                      ${PROJECT_BINARY_DIR}/shell/quillmere.rc
                      ${PROJECT_SOURCE_DIR}/shell
                      ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow/versiondriver.cpp
-                     ${CMAKE_CURRENT_BINARY_DIR}/mingw-check)
+                     ${CMAKE_CURRENT_BINARY_DIR}/mingw-check
+                     ${QUILLMERE_FILE_VERSION} ${QUILLMERE_PRODUCT_VERSION})
     set_tests_properties(mainwindow_mingw PROPERTIES SKIP_RETURN_CODE 77)
 
     # The real program under Xvfb, driven with xdotool; its screenshots are left
