@@ -2,9 +2,16 @@
 #include "ui_editwindow.h"
 
 #include "xmlelement.h"
+#include "textprinter.h"
 #include "xmlhighlighter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QFileInfo>
 #include <QHash>
 #include <QDomDocument>
@@ -545,25 +552,88 @@ XMLElement *EditWindow::readElement(QDomElement element)
 
 int EditWindow::find(QString text)
 {
-    Q_UNUSED(text);
-    return 0;
+    QTextEdit *view = nullptr;
+    switch (currentIndex()) {
+    case 0:
+        if (ui->text_edit->hasFocus())
+            view = ui->text_edit;
+        else if (ui->decoded_text_edit->hasFocus())
+            view = ui->decoded_text_edit;
+        break;
+    case 1:
+        view = ui->source_tab;
+        break;
+    default:
+        return 2;
+    }
+
+    if (view) {
+        const QTextCursor match = view->document()->find(text, view->textCursor());
+        if (match.isNull())
+            return 0;
+        view->setTextCursor(match);
+        return 1;
+    }
+
+    QList<QTreeWidgetItem *> matches;
+    for (int i = 0; i < ui->treeWidget->topLevelItemCount(); ++i)
+        matches += collectMatches(ui->treeWidget->topLevelItem(i), text);
+
+    const int current = matches.indexOf(ui->treeWidget->currentItem());
+    if (current + 1 >= matches.size())
+        return 0;
+    QTreeWidgetItem *next = matches.at(current + 1);
+    ui->treeWidget->setCurrentItem(next);
+    itemClicked(next, 0);
+    return 1;
 }
 
 void EditWindow::saveAs()
 {
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save XML"), QString(),
+                                                      tr("XML files (*.xml);;All files (*.*)"));
+    if (name.isEmpty())
+        return;
+
+    // QSaveFile replaces an existing file only once every byte is written.
+    // Its commit() does not notice a failed flush of buffered data, so the
+    // count and the flush are checked first.
+    QSaveFile file(name);
+    const bool saved = file.open(QIODevice::WriteOnly)
+            && file.write(content) == content.size()
+            && file.flush()
+            && file.commit();
+    if (saved)
+        return;
+
+    const QString error = file.errorString();
+    file.cancelWriting();
+    QMessageBox::warning(this, tr("Save XML"),
+                         tr("Cannot save %1:\n%2.").arg(QDir::toNativeSeparators(name), error));
 }
 
 void EditWindow::print()
 {
+    if (textPrinter)
+        textPrinter->deleteLater();
+    textPrinter = new TextPrinter(this);
+    textPrinter->showPreview(ui->source_tab->document(), windowTitle());
 }
 
 void EditWindow::exportToPDF()
 {
+    if (textPrinter)
+        textPrinter->deleteLater();
+    textPrinter = new TextPrinter(this);
+    textPrinter->exportPdf(ui->source_tab->document(), windowTitle(), sourceHighlighter);
 }
 
 QList<QTreeWidgetItem *> EditWindow::collectMatches(QTreeWidgetItem *item, QString text)
 {
-    Q_UNUSED(item);
-    Q_UNUSED(text);
-    return QList<QTreeWidgetItem *>();
+    QList<QTreeWidgetItem *> matches;
+    if (item->text(0).contains(text, Qt::CaseSensitive))
+        matches.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        matches += collectMatches(item->child(i), text);
+    return matches;
 }

@@ -100,10 +100,12 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
 
     const bool failed = printer->printerState() == QPrinter::Error;
 
-    if (highlighter)
-        highlighter->setDocument(ownDocument);
+    // The copy goes first: handing the highlighter back while it still sits
+    // on the copy would clear the copy's colours block by block for nothing.
     delete workDocument;
     workDocument = nullptr;
+    if (highlighter)
+        highlighter->setDocument(ownDocument);
 
     if (failed) {
         QMessageBox::warning(parentWidget, caption,

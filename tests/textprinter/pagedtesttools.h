@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
@@ -148,10 +150,16 @@ private:
         if (!widget || widget == busy)
             return;
         if (!expected.isEmpty() && widget->inherits(expected.first().className)) {
-            Expected next = expected.takeFirst();
+            // The handler runs outside this timer's slot: a timer does not
+            // fire again while its slot runs, so a dialog that the handler
+            // opens in turn (an overwrite question) would never be seen.
+            const Handler handler = expected.takeFirst().handler;
             busy = widget;
-            next.handler(widget);
-            busy = nullptr;
+            QPointer<QWidget> target = widget;
+            QTimer::singleShot(0, [target, handler]() {
+                if (target)
+                    handler(target);
+            });
             return;
         }
         unexpected << QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()),
@@ -166,6 +174,25 @@ private:
     QList<Expected> expected;
     QPointer<QWidget> busy;
 };
+
+// Types the path into a file dialog's name field and accepts it.
+inline ModalDriver::Handler chooseFile(const QString &path, QString *title = nullptr,
+                                       QStringList *filters = nullptr)
+{
+    return [=](QWidget *widget) {
+        QFileDialog *dialog = static_cast<QFileDialog *>(widget);
+        if (title)
+            *title = dialog->windowTitle();
+        if (filters)
+            *filters = dialog->nameFilters();
+        // selectFile() leaves a focused name field alone.
+        if (QLineEdit *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(path);
+        else
+            dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
+    };
+}
 
 } // namespace PagedTestTools
 

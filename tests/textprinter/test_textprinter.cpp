@@ -89,22 +89,6 @@ QVector<QVector<QTextLayout::FormatRange>> layoutFormats(const QTextDocument &do
     return formats;
 }
 
-// Answers the save dialog with the given path.
-ModalDriver::Handler chooseFile(const QString &path)
-{
-    return [path](QWidget *widget) {
-        QFileDialog *dialog = static_cast<QFileDialog *>(widget);
-        // selectFile() leaves a focused name field alone, so the path is
-        // typed into the field as a user would.
-        QLineEdit *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (nameEdit)
-            nameEdit->setText(path);
-        else
-            dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
-    };
-}
-
 } // namespace
 
 class TestTextPrinter : public QObject

@@ -1,0 +1,1 @@
+quillmere_add_test(test_commands commands/test_commands.cpp textprinter/pagedtesttools.h)
