@@ -99,7 +99,8 @@ void MainWindow::openFile()
         connect(item, SIGNAL(itemClicked(ListCheckableItem*)), this, SLOT(itemClicked(ListCheckableItem*)));
         connect(item, SIGNAL(itemClose(ListCheckableItem*)), this, SLOT(itemClosed(ListCheckableItem*)));
         connect(subWindow, SIGNAL(destroyed()), item, SIGNAL(askToRemove()));
-        // Made after the entry's removal, so that the strip has let it go.
+        // Connected after the relay above, so the strip has dropped the entry
+        // by the time the document actions are set again.
         connect(subWindow, SIGNAL(destroyed()), this, SLOT(subWindowDestroyed()));
 
         editWindow->showMaximized();
