@@ -1,0 +1,1 @@
+quillmere_add_bench(bench_commands bench_commands.cpp)
