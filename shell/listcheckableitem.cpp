@@ -3,6 +3,8 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleFactory>
 
 static const char styleSheetStart[] =
         "QWidget {background-color: transparent} QLabel {font-size: 12px} "
@@ -16,6 +18,14 @@ ListCheckableItem::ListCheckableItem(QWidget *parent)
     selected = false;
 
     connect(ui->close_button, SIGNAL(clicked()), this, SLOT(closeClicked()));
+
+    // The looks' "background-color: transparent" reaches the close button's
+    // palette; Fusion drops the alpha of that button colour and paints a black
+    // square. The Windows style keeps the button transparent on the entry.
+    if (QStyle *buttonStyle = QStyleFactory::create(QStringLiteral("Windows"))) {
+        buttonStyle->setParent(ui->close_button);
+        ui->close_button->setStyle(buttonStyle);
+    }
 
     // The entry's "font: 12px" style sheet only reaches the label when the
     // label is polished; without this the application font would size the

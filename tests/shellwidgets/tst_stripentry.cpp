@@ -29,6 +29,8 @@ private slots:
     void sizeAfterSetTitle();
     void labelMinimumHeight();
     void initialValues();
+    void closeButtonIsTransparent_data();
+    void closeButtonIsTransparent();
 
 private:
     QLabel *titleLabel() const { return entry->findChild<QLabel *>("item_title_label"); }
@@ -255,6 +257,37 @@ void TestStripEntry::initialValues()
     QWidget window;
     entry->setData(QVariant::fromValue(static_cast<void *>(&window)));
     QCOMPARE(entry->getData().value<void *>(), static_cast<void *>(&window));
+}
+
+void TestStripEntry::closeButtonIsTransparent_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("selected") << true << QColor(0x33, 0x99, 0xFF);
+    QTest::newRow("unselected again") << false << QColor(Qt::white);
+}
+
+// The close button's corners show the entry's own background, not a dark
+// button face.
+void TestStripEntry::closeButtonIsTransparent()
+{
+    QFETCH(bool, selected);
+    QFETCH(QColor, background);
+
+    parent->setStyleSheet(QStringLiteral("QWidget { background-color: white }"));
+    entry->setTitle(QStringLiteral("catalog.xml"));
+    entry->changeSelected(true);
+    if (!selected)
+        entry->changeSelected(false);
+    parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(parent));
+
+    QToolButton *button = entry->findChild<QToolButton *>(QStringLiteral("close_button"));
+    QVERIFY(button);
+    const QImage image = parent->grab().toImage();
+    const QRect r = button->geometry().translated(button->parentWidget()->mapTo(parent, QPoint()));
+    for (const QPoint &corner : { r.topLeft() + QPoint(1, 1), r.bottomRight() - QPoint(1, 1) })
+        QCOMPARE(QColor(image.pixel(corner)), background);
 }
 
 QTEST_MAIN(TestStripEntry)
