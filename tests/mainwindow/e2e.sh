@@ -14,7 +14,11 @@ for tool in xvfb-run xdotool import convert; do
     fi
 done
 if [ -z "${QM_E2E_INSIDE:-}" ]; then
-    QM_E2E_INSIDE=1 exec timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # xvfb-run -a takes the first display without a lock file, which two
+    # runs starting together (other build folders, other test runners) can
+    # both pick; start the search at a number of this run's own.
+    QM_E2E_INSIDE=1 exec timeout 180 xvfb-run -a -n $((100 + $$ % 800)) \
+        -s "-screen 0 1280x1024x24" sh "$0" "$@"
 fi
 
 mkdir -p "$work"

@@ -183,6 +183,7 @@ private slots:
     void formStripContainerIsFixed_data();
     void formStripContainerIsFixed();
 
+    void slotsInOrder();
     void firstStart();
     void openDialogCancelled();
     void openFiles();
@@ -367,6 +368,30 @@ void TestMainWindow::formStripContainerIsFixed()
     QCOMPARE(area.left(), 0);
     QCOMPARE(area.width(), ui.centralWidget->width());
     QCOMPARE(area.bottom(), ui.centralWidget->height() - 1);
+}
+
+void TestMainWindow::slotsInOrder()
+{
+    const QMetaObject *meta = &MainWindow::staticMetaObject;
+    QCOMPARE(meta->className(), "MainWindow");
+    QStringList slotList;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        QCOMPARE(method.access(), QMetaMethod::Private);
+        slotList << QString::fromLatin1(method.typeName()) + ' ' + method.methodSignature();
+    }
+    // Dispatch goes by index: the first fifteen keep their places; the
+    // destruction report of sub-windows comes after them.
+    QCOMPARE(slotList, QStringList({ "void loadSettings()", "void writeSettings()",
+                                     "void showAboutDialog()", "EditWindow* activeMdiChild()",
+                                     "void openFile()", "void saveAs()", "void refresh()",
+                                     "void exportToPDF()", "void print()", "void tileVertically()",
+                                     "void tileHorizontally()",
+                                     "void itemClicked(ListCheckableItem*)",
+                                     "void itemClosed(ListCheckableItem*)",
+                                     "void subWindowActivated(QMdiSubWindow*)", "void find()",
+                                     "void subWindowDestroyed()" }));
 }
 
 void TestMainWindow::firstStart()
@@ -644,7 +669,9 @@ void TestMainWindow::tileThreeSubWindows()
 {
     QFETCH(QString, action);
 
+    QCoreApplication::setApplicationName("Quillmere");
     MainWindow window;
+    window.setWindowTitle("Quillmere");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     openThroughDialog(window, catalogPath);
@@ -653,12 +680,15 @@ void TestMainWindow::tileThreeSubWindows()
     QMdiArea *area = areaOf(window);
     const QList<QMdiSubWindow *> created = area->subWindowList(QMdiArea::CreationOrder);
     // Activation order differs from creation order.
-    area->setActiveSubWindow(created.at(1));
     area->setActiveSubWindow(created.at(0));
-    QVERIFY(created.at(0)->isMaximized());
+    area->setActiveSubWindow(created.at(1));
+    QVERIFY(created.at(1)->isMaximized());
 
     window.findChild<QAction *>(action)->trigger();
-    QCOMPARE(window.windowTitle(), QString("Quillmere - [catalog.xml]"));
+    QTest::qWait(50);
+    // Leaving the maximized state must not take the document out of the title.
+    QCOMPARE(area->activeSubWindow(), created.at(1));
+    QCOMPARE(window.windowTitle(), QString("Quillmere - [notes.xml]"));
 
     const QSize viewport = area->viewport()->size();
     const bool sideBySide = action == "actionTile_horizontally";
