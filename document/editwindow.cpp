@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVariant>
@@ -345,23 +346,52 @@ private:
     int position = 0;
 };
 
+// Tag names, attribute names and most attribute values repeat all through
+// a document, but the parser gives every occurrence a string of its own.
+// The model shares equal ones, which keeps a large model much smaller.
+class SharedStrings
+{
+public:
+    QString name(const QString &text)
+    {
+        auto it = names.constFind(text);
+        if (it == names.constEnd())
+            it = names.insert(text);
+        return *it;
+    }
+
+    // The value, and the same value in UTF-8.
+    void value(const QString &text, QString *value, QByteArray *data)
+    {
+        auto it = values.constFind(text);
+        if (it == values.constEnd())
+            it = values.insert(text, text.toUtf8());
+        *value = it.key();
+        *data = it.value();
+    }
+
+private:
+    QSet<QString> names;
+    QHash<QString, QByteArray> values;
+};
+
 // One element of the conversion; texts holds the saved text of every
 // element in document order, next is this element's place in it.
-XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray> &texts, int &next)
+XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray> &texts, int &next,
+                           SharedStrings &strings)
 {
     const int index = next++;
     QDomNode child = element.firstChild();
     XMLElement *node = new XMLElement;
-    node->name = element.tagName();
+    node->name = strings.name(element.tagName());
 
     QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         QDomNode attribute = attributes.item(i);
         XMLElement *entry = new XMLElement;
         entry->isElement = false;
-        entry->name = attribute.nodeName();
-        entry->value = attribute.nodeValue();
-        entry->data = entry->value.toUtf8();
+        entry->name = strings.name(attribute.nodeName());
+        strings.value(attribute.nodeValue(), &entry->value, &entry->data);
         node->addAttribute(entry);
     }
 
@@ -379,7 +409,7 @@ XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray>
     for (; !child.isNull(); child = child.nextSibling()) {
         QDomElement childElement = child.toElement();
         if (!childElement.isNull())
-            node->addChild(convertElement(childElement, texts, next));
+            node->addChild(convertElement(childElement, texts, next, strings));
     }
     return node;
 }
@@ -544,8 +574,9 @@ QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 XMLElement *EditWindow::readElement(QDomElement element)
 {
     SubtreeTexts texts(element);
+    SharedStrings strings;
     int next = 0;
-    return convertElement(element, texts.texts, next);
+    return convertElement(element, texts.texts, next, strings);
 }
 
 // Document commands
