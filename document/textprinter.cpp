@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -96,7 +97,12 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
         highlighter->rehighlight();
     }
 
-    print(printer);
+    {
+        // The copy is coloured already; creating its layout and changing its
+        // margin would each make the highlighter colour all of it again.
+        const QSignalBlocker blocker(workDocument);
+        print(printer);
+    }
 
     const bool failed = printer->printerState() == QPrinter::Error;
 
