@@ -346,9 +346,10 @@ private:
     int position = 0;
 };
 
-// Tag names, attribute names and most attribute values repeat all through
-// a document, but the parser gives every occurrence a string of its own.
-// The model shares equal ones, which keeps a large model much smaller.
+// Tag names, attribute names, most attribute values and the texts of many
+// small elements repeat all through a document, and every occurrence comes
+// with a string of its own. The model shares equal ones, which keeps a
+// large model much smaller.
 class SharedStrings
 {
 public:
@@ -370,9 +371,21 @@ public:
         *data = it.value();
     }
 
+    // An element's saved text; long ones are seldom repeated.
+    QByteArray text(const QByteArray &text)
+    {
+        if (text.size() > 256)
+            return text;
+        auto it = texts.constFind(text);
+        if (it == texts.constEnd())
+            it = texts.insert(text);
+        return *it;
+    }
+
 private:
     QSet<QString> names;
     QHash<QString, QByteArray> values;
+    QSet<QByteArray> texts;
 };
 
 // One element of the conversion; texts holds the saved text of every
@@ -403,7 +416,7 @@ XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray>
         image->isImage = true;
         node->addAttribute(image);
     } else {
-        node->data = index < texts.size() ? texts.at(index) : saveElement(element);
+        node->data = strings.text(index < texts.size() ? texts.at(index) : saveElement(element));
     }
 
     for (; !child.isNull(); child = child.nextSibling()) {
