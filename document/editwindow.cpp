@@ -167,6 +167,15 @@ void deleteModel(XMLElement *node)
     delete node;
 }
 
+// Removes the rows first, so that no row refers to a node being released.
+void clearTree(QTreeWidget *tree)
+{
+    XMLElement *model = tree->topLevelItemCount() > 0 ? nodeOf(tree->topLevelItem(0)) : nullptr;
+    tree->clear();
+    if (model)
+        deleteModel(model);
+}
+
 QByteArray saveElement(const QDomElement &element)
 {
     QString text;
@@ -463,11 +472,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
 
 EditWindow::~EditWindow()
 {
-    XMLElement *model = ui->treeWidget->topLevelItemCount() > 0
-            ? nodeOf(ui->treeWidget->topLevelItem(0)) : nullptr;
-    ui->treeWidget->clear();
-    if (model)
-        deleteModel(model);
+    clearTree(ui->treeWidget);
     delete ui;
 }
 
@@ -492,11 +497,7 @@ void EditWindow::readFile()
     if (!parsed)
         return;
 
-    XMLElement *oldModel = ui->treeWidget->topLevelItemCount() > 0
-            ? nodeOf(ui->treeWidget->topLevelItem(0)) : nullptr;
-    ui->treeWidget->clear();
-    if (oldModel)
-        deleteModel(oldModel);
+    clearTree(ui->treeWidget);
 
     XMLElement *root = readElement(document.documentElement());
     document.clear();

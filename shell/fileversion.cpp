@@ -168,31 +168,22 @@ public:
                && file.read(static_cast<char *>(p_Buffer), p_Length) == p_Length;
     }
 
-    quint16 u16(const unsigned char *p) const
-    {
-        return bigEndian ? quint16(p[0] << 8 | p[1]) : quint16(p[1] << 8 | p[0]);
-    }
-
-    quint32 u32(const unsigned char *p) const
-    {
-        quint32 value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= quint32(p[bigEndian ? i : 3 - i]) << (8 * (3 - i));
-        return value;
-    }
+    quint16 u16(const unsigned char *p) const { return quint16(number(p, 2)); }
+    quint32 u32(const unsigned char *p) const { return quint32(number(p, 4)); }
 
     // An address-sized field: 8 bytes in 64-bit files, 4 in 32-bit ones.
-    quint64 address(const unsigned char *p) const
+    quint64 address(const unsigned char *p) const { return number(p, is64 ? 8 : 4); }
+
+private:
+    // An unsigned number of the given width in the file's byte order.
+    quint64 number(const unsigned char *p, int bytes) const
     {
-        if (!is64)
-            return u32(p);
         quint64 value = 0;
-        for (int i = 0; i < 8; ++i)
-            value |= quint64(p[bigEndian ? i : 7 - i]) << (8 * (7 - i));
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | p[bigEndian ? i : bytes - 1 - i];
         return value;
     }
 
-private:
     QFile &file;
     const qint64 size;
     bool is64 = true;

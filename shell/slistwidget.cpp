@@ -171,9 +171,7 @@ void SListWidget::itemClose(ListCheckableItem *p_Item)
 
 void SListWidget::removeItem(ListCheckableItem *p_Item)
 {
-    const int index = items.indexOf(p_Item);
-    if (index >= 0)
-        items.removeAt(index);
+    items.removeOne(p_Item);
     // A second deleteLater() on the same entry is harmless: it is deleted once.
     p_Item->deleteLater();
     rearrangeAddedList();
