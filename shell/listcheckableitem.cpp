@@ -19,6 +19,9 @@ ListCheckableItem::ListCheckableItem(QWidget *parent)
 
     connect(ui->close_button, SIGNAL(clicked()), this, SLOT(closeClicked()));
 
+    // Titles are file names, which may look like markup: show them as written.
+    ui->item_title_label->setTextFormat(Qt::PlainText);
+
     // The looks' "background-color: transparent" reaches the close button's
     // palette; Fusion drops the alpha of that button colour and paints a black
     // square. The Windows style keeps the button transparent on the entry.

@@ -27,6 +27,8 @@ private slots:
     void closeButton();
     void sizeAfterSetTitle_data();
     void sizeAfterSetTitle();
+    void titleShownAsWritten_data();
+    void titleShownAsWritten();
     void labelMinimumHeight();
     void initialValues();
     void closeButtonIsTransparent_data();
@@ -233,6 +235,30 @@ void TestStripEntry::sizeAfterSetTitle()
         QVERIFY(titleLabel()->width() >= lineWidth);
 }
 
+void TestStripEntry::titleShownAsWritten_data()
+{
+    QTest::addColumn<QString>("title");
+    // Legal file names that read as markup.
+    QTest::newRow("bold and an entity") << QStringLiteral("<b>bold &amp; big.xml");
+    QTest::newRow("line break tag") << QStringLiteral("one<br>two.xml");
+}
+
+void TestStripEntry::titleShownAsWritten()
+{
+    QFETCH(QString, title);
+
+    entry->setTitle(title);
+    // Laid out like a plain-text label of the same font, not as rich text
+    // (where "<b>bold &amp; big.xml" is the shorter, bold "bold & big.xml").
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(true);
+    plain.setFont(titleLabel()->font());
+    plain.setText(title);
+    QCOMPARE(titleLabel()->text(), title);
+    QCOMPARE(titleLabel()->sizeHint().width(), plain.sizeHint().width());
+}
+
 void TestStripEntry::labelMinimumHeight()
 {
     QFont entryFont = QApplication::font();
@@ -291,4 +317,4 @@ void TestStripEntry::closeButtonIsTransparent()
 }
 
 QTEST_MAIN(TestStripEntry)
-#include "tst_stripentry.moc"
+#include "test_stripentry.moc"
