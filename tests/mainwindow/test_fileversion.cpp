@@ -171,6 +171,7 @@ void TestFileVersion::readsBuiltExecutables_data()
     QTest::newRow("file 3.12.0.7, product 4.0.0.0") << QString(QM_PROBE_3_12) << true << "3.12.0.7";
     QTest::newRow("1.2.0.0") << QString(QM_PROBE_1_2) << true << "1.2.0.0";
     QTest::newRow("65535 parts") << QString(QM_PROBE_65535) << true << "65535.65535.0.65535";
+    QTest::newRow("leading zeros, 1.010.0.09") << QString(QM_PROBE_ZEROS) << true << "1.10.0.9";
     QTest::newRow("the program itself") << QString(QM_PROGRAM) << true << QString(QM_PROGRAM_VERSION);
 }
 
@@ -299,6 +300,7 @@ void TestFileVersion::startupIdentity_data()
     QTest::newRow("file 3.12.0.7, product 4.0.0.0") << QString(QM_PROBE_3_12) << "3.12.0.7";
     QTest::newRow("1.2.0.0") << QString(QM_PROBE_1_2) << "1.2.0.0";
     QTest::newRow("65535 parts") << QString(QM_PROBE_65535) << "65535.65535.0.65535";
+    QTest::newRow("leading zeros, 1.010.0.09") << QString(QM_PROBE_ZEROS) << "1.10.0.9";
 }
 
 void TestFileVersion::startupIdentity()
