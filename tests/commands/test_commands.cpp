@@ -1,8 +1,14 @@
 #include "editwindow.h"
 #include "textprinter.h"
-#include "../textprinter/pagedtesttools.h"
+#include "dialoganswers.h"
+#include "filesizelimit.h"
+#include "fulldisk.h"
+#include "modaldriver.h"
+#include "pdfpages.h"
+#include "readonlyfolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,10 +28,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <csignal>
-#include <sys/resource.h>
-
-using namespace PagedTestTools;
+using namespace DialogAnswers;
+using namespace PdfPages;
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -64,22 +68,6 @@ QTreeWidgetItem *rowNamed(QTreeWidget *tree, const QString &name)
     return nullptr;
 }
 
-ModalDriver::Handler answerBox(QMessageBox::StandardButton button, QString *title = nullptr,
-                               QString *text = nullptr)
-{
-    return [=](QWidget *widget) {
-        QMessageBox *box = static_cast<QMessageBox *>(widget);
-        if (title)
-            *title = box->windowTitle();
-        if (text)
-            *text = box->text();
-        if (QAbstractButton *answer = box->button(button))
-            answer->click();
-        else
-            box->reject();
-    };
-}
-
 QVector<QVector<QTextLayout::FormatRange>> layoutFormats(const QTextDocument *document)
 {
     QVector<QVector<QTextLayout::FormatRange>> formats;
@@ -87,29 +75,6 @@ QVector<QVector<QTextLayout::FormatRange>> layoutFormats(const QTextDocument *do
         formats << block.layout()->formats();
     return formats;
 }
-
-// Keeps every file this process writes below a size, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved;
-    void (*previousHandler)(int);
-};
 
 } // namespace
 
@@ -126,6 +91,7 @@ private slots:
     void cancelledSaveWritesNothing();
     void failedSaveWarnsAndKeepsFile_data();
     void failedSaveWarnsAndKeepsFile();
+    void saveOverFileInReadOnlyFolder();
     void printShowsUncolouredPreview();
     void exportCarriesSourceColours();
 };
@@ -311,7 +277,7 @@ void TestCommands::saveWritesBytesOfLastRead()
     window.saveAs();
 
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("Save XML"));
     QCOMPARE(filters, (QStringList{"XML files (*.xml)", "All files (*.*)"}));
     QCOMPARE(readBytes(dir.filePath(typed)), original);
@@ -340,7 +306,7 @@ void TestCommands::cancelledSaveWritesNothing()
     });
     window.saveAs();
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(entries(dir.path()), QStringList());
 }
 
@@ -348,19 +314,24 @@ void TestCommands::failedSaveWarnsAndKeepsFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("contentSize");
+    QTest::addColumn<QString>("cause");
     // Root writes into read-only directories, so the failures are made
     // otherwise: a parent that is a regular file cannot hold the new file,
-    // and a file-size limit fails the writing like a full disk. Below the
-    // write buffer's 16 KB only the flush fails; above it write() itself.
-    QTest::newRow("target cannot be created") << "parent is a file" << 1000;
-    QTest::newRow("write fails") << "size limit" << 100000;
-    QTest::newRow("flush fails") << "size limit" << 8000;
+    // a file-size limit fails the writing for any user, and a full tmpfs
+    // (root only) fails it as a full disk does. Below the write buffer's
+    // 16 KB only the flush fails; above it write() itself.
+    QTest::newRow("target cannot be created") << "parent is a file" << 1000 << "Not a directory";
+    QTest::newRow("write fails") << "size limit" << 100000 << "File too large";
+    QTest::newRow("flush fails") << "size limit" << 8000 << "File too large";
+    QTest::newRow("write fails on a full disk") << "full disk" << 100000 << "No space left on device";
+    QTest::newRow("flush fails on a full disk") << "full disk" << 8000 << "No space left on device";
 }
 
 void TestCommands::failedSaveWarnsAndKeepsFile()
 {
     QFETCH(QString, how);
     QFETCH(int, contentSize);
+    QFETCH(QString, cause);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -372,17 +343,28 @@ void TestCommands::failedSaveWarnsAndKeepsFile()
     QVERIFY(writeBytes(sourcePath, content));
 
     const QByteArray old = "old bytes that must survive";
+    QString folder = dir.path();
+    QScopedPointer<FullDisk> disk;
+    if (how == QLatin1String("full disk")) {
+        folder = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+        disk.reset(new FullDisk(folder));
+        if (!disk->isValid())
+            QSKIP(qPrintable(disk->errorString()));
+    }
     QString target;
     bool existing = false;
     if (how == QLatin1String("parent is a file")) {
         QVERIFY(writeBytes(dir.filePath(QStringLiteral("plain-file")), old));
         target = dir.filePath(QStringLiteral("plain-file/copy.xml"));
     } else {
-        target = dir.filePath(QStringLiteral("copy.xml"));
+        target = QDir(folder).filePath(QStringLiteral("copy.xml"));
         QVERIFY(writeBytes(target, old));
         existing = true;
     }
-    const QStringList before = entries(dir.path());
+    if (disk)
+        QVERIFY(disk->fill());
+    const QStringList before = entries(folder);
 
     EditWindow window(sourcePath);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -401,15 +383,49 @@ void TestCommands::failedSaveWarnsAndKeepsFile()
     }
 
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("Save XML"));
     QVERIFY2(text.contains(QDir::toNativeSeparators(target)), qPrintable(text));
+    // The warning names what went wrong.
+    QVERIFY2(text.contains(cause), qPrintable(text));
     if (existing)
         QCOMPARE(readBytes(target), old);
     else
         QCOMPARE(readBytes(dir.filePath(QStringLiteral("plain-file"))), old);
     // No half-written temporary file is left behind.
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(entries(folder), before);
+}
+
+void TestCommands::saveOverFileInReadOnlyFolder()
+{
+    QTemporaryDir sourceDir;
+    QTemporaryDir targetDir;
+    QVERIFY(sourceDir.isValid() && targetDir.isValid());
+    const QByteArray original = readBytes(fixture(QStringLiteral("bytes.xml")));
+    const QString source = sourceDir.filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeBytes(source, original));
+    const QString target = targetDir.filePath(QStringLiteral("copy.xml"));
+    QVERIFY(writeBytes(target, "old bytes"));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther));
+
+    EditWindow window(source);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    // No temporary file can be made beside the target, but the target itself
+    // is writable: it is written in place.
+    ReadOnlyFolder folder(targetDir.path());
+    if (!folder.isValid())
+        QSKIP("cannot keep new files out of a folder here");
+    ModalDriver driver;
+    driver.expect("QFileDialog", chooseFile(target));
+    driver.expect("QMessageBox", answerBox(QMessageBox::Yes)); // the dialog's overwrite question
+    window.saveAs();
+
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
+    QCOMPARE(readBytes(target), original);
+    QCOMPARE(entries(targetDir.path()), QStringList{QStringLiteral("copy.xml")});
 }
 
 void TestCommands::printShowsUncolouredPreview()
@@ -441,7 +457,7 @@ void TestCommands::printShowsUncolouredPreview()
         });
         window.print();
         QVERIFY(driver.allAnswered());
-        QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+        QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
         QCOMPARE(title, QStringLiteral("find.xml"));
         QCOMPARE(parent, &window);
 
@@ -480,7 +496,7 @@ void TestCommands::exportCarriesSourceColours()
     driver.expect("QFileDialog", chooseFile(dir.filePath(QStringLiteral("find")), &title, &filters));
     window.exportToPDF();
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("find.xml"));
     QCOMPARE(filters, QStringList{"*.pdf"});
 
@@ -496,5 +512,13 @@ void TestCommands::exportCarriesSourceColours()
     QCOMPARE(window.findChildren<TextPrinter *>().size(), 1);
 }
 
-QTEST_MAIN(TestCommands)
+int main(int argc, char **argv)
+{
+    // Before the application object starts any thread.
+    FullDisk::prepare();
+    QApplication app(argc, argv);
+    TestCommands test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_commands.moc"

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "slistwidget.h"
 #include "ui_mainwindow.h"
+#include "modaldriver.h"
 
 #include <QAbstractButton>
 #include <QDockWidget>
@@ -33,7 +34,7 @@ const QStringList documentActions = {
 };
 const QStringList alwaysEnabledActions = { "actionOpen", "actionExit", "actionAbout" };
 
-// What a modal dialog showed before the test closed it.
+// What a modal dialog showed before the test answered it.
 struct SeenDialog
 {
     bool seen = false;
@@ -42,51 +43,20 @@ struct SeenDialog
     QStringList filters;
     int buttons = 0;
     bool information = false;
-    // The poller filling this record; it goes with the record.
-    QPointer<QTimer> poller;
-    ~SeenDialog() { delete poller.data(); }
+    QStringList unexpected;
 };
 
-// Polls for the next modal dialog, records it and lets p_Close end it;
-// tries again while that dialog stays open, and stops once it has gone.
-void whenModalAppears(SeenDialog *p_Seen, std::function<void(QWidget *)> p_Close)
+void note(SeenDialog *p_Seen, QWidget *p_Modal)
 {
-    QTimer *timer = new QTimer;
-    timer->setInterval(20);
-    p_Seen->poller = timer;
-    QElapsedTimer clock;
-    clock.start();
-    // Once a dialog is taken, p_Seen is not looked at again: the caller's
-    // record may be gone by the time the dialog has closed.
-    QSharedPointer<QPointer<QWidget>> handled(new QPointer<QWidget>);
-    QSharedPointer<bool> taken(new bool(false));
-    QObject::connect(timer, &QTimer::timeout, [=]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool waiting = !*taken;
-        const bool open = !handled->isNull() && (*handled)->isVisible();
-        if (clock.elapsed() > 10000 || (!waiting && !open)) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (waiting && modal && modal->isVisible()) {
-            *handled = modal;
-            *taken = true;
-            p_Seen->seen = true;
-            p_Seen->title = modal->windowTitle();
-            if (QFileDialog *fileDialog = qobject_cast<QFileDialog *>(modal))
-                p_Seen->filters = fileDialog->nameFilters();
-            if (QMessageBox *box = qobject_cast<QMessageBox *>(modal)) {
-                p_Seen->text = box->text();
-                p_Seen->buttons = box->buttons().count();
-                p_Seen->information = box->icon() == QMessageBox::Information;
-            }
-        }
-        if (!handled->isNull() && (*handled)->isVisible()) {
-            p_Close(*handled);
-        }
-    });
-    timer->start();
+    p_Seen->seen = true;
+    p_Seen->title = p_Modal->windowTitle();
+    if (QFileDialog *fileDialog = qobject_cast<QFileDialog *>(p_Modal))
+        p_Seen->filters = fileDialog->nameFilters();
+    if (QMessageBox *box = qobject_cast<QMessageBox *>(p_Modal)) {
+        p_Seen->text = box->text();
+        p_Seen->buttons = box->buttons().count();
+        p_Seen->information = box->icon() == QMessageBox::Information;
+    }
 }
 
 // Triggers "Open..." and answers the dialog with p_Path (empty: cancel).
@@ -94,28 +64,30 @@ void whenModalAppears(SeenDialog *p_Seen, std::function<void(QWidget *)> p_Close
 SeenDialog openThroughDialog(MainWindow &p_Window, const QString &p_Path, bool p_Remove = false)
 {
     SeenDialog seen;
-    whenModalAppears(&seen, [p_Path, p_Remove](QWidget *p_Modal) {
-        QFileDialog *dialog = qobject_cast<QFileDialog *>(p_Modal);
-        if (!dialog) {
-            p_Modal->close();
-            return;
-        }
+    ModalDriver driver;
+    driver.expect("QFileDialog", [&seen, p_Path, p_Remove](QWidget *p_Modal) {
+        note(&seen, p_Modal);
+        QFileDialog *dialog = static_cast<QFileDialog *>(p_Modal);
         if (p_Path.isEmpty()) {
             dialog->reject();
-        } else {
-            // Typed as a user would: selectFile() leaves the name field
-            // alone while that field has the focus.
-            QLineEdit *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-            if (name)
-                name->setText(p_Path);
-            else
-                dialog->selectFile(p_Path);
-            QMetaObject::invokeMethod(dialog, "accept");
-            if (p_Remove && !dialog->isVisible())
-                QFile::remove(p_Path);
+            return;
         }
+        // Typed as a user would: selectFile() leaves the name field
+        // alone while that field has the focus.
+        QLineEdit *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        if (name)
+            name->setText(p_Path);
+        else
+            dialog->selectFile(p_Path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (p_Remove && !dialog->isVisible())
+            QFile::remove(p_Path);
     });
     p_Window.findChild<QAction *>("actionOpen")->trigger();
+    // The dialog is modal: it has been answered once the action returns.
+    if (!driver.allAnswered())
+        seen.unexpected << "the open dialog did not come";
+    seen.unexpected += driver.unexpected();
     return seen;
 }
 
@@ -620,23 +592,25 @@ void TestMainWindow::commandsGoToTheActiveDocument()
 
     MainWindow window;
     window.show();
-    // Without a document the command does nothing.
-    SeenDialog none;
-    whenModalAppears(&none, [](QWidget *p_Modal) { p_Modal->close(); });
-    QMetaObject::invokeMethod(&window, action == "actionSave_as" ? "saveAs" : "exportToPDF");
-    QTest::qWait(100);
-    QVERIFY(!none.seen);
+    // Without a document the command does nothing: a dialog would have come
+    // and been rejected within the call.
+    {
+        ModalDriver none;
+        QMetaObject::invokeMethod(&window, action == "actionSave_as" ? "saveAs" : "exportToPDF");
+        QCOMPARE(none.unexpected(), QStringList());
+    }
 
-    openThroughDialog(window, catalogPath);
-    openThroughDialog(window, notesPath);
+    QCOMPARE(openThroughDialog(window, catalogPath).unexpected, QStringList());
+    QCOMPARE(openThroughDialog(window, notesPath).unexpected, QStringList());
     SeenDialog seen;
-    whenModalAppears(&seen, [](QWidget *p_Modal) {
-        if (QDialog *dialog = qobject_cast<QDialog *>(p_Modal))
-            dialog->reject();
-        else
-            p_Modal->close();
+    ModalDriver driver;
+    driver.expect("QDialog", [&seen](QWidget *p_Modal) {
+        note(&seen, p_Modal);
+        static_cast<QDialog *>(p_Modal)->reject();
     });
     window.findChild<QAction *>(action)->trigger();
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected(), QStringList());
     QVERIFY(seen.seen);
     QCOMPARE(seen.title, dialogTitle);
 }
@@ -685,7 +659,9 @@ void TestMainWindow::tileThreeSubWindows()
     QVERIFY(created.at(1)->isMaximized());
 
     window.findChild<QAction *>(action)->trigger();
-    QTest::qWait(50);
+    // Whatever the tiling left for the event loop (title updates) runs first.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     // Leaving the maximized state must not take the document out of the title.
     QCOMPARE(area->activeSubWindow(), created.at(1));
     QCOMPARE(window.windowTitle(), QString("Quillmere - [notes.xml]"));
@@ -732,17 +708,19 @@ void TestMainWindow::findMessages()
     window.findChild<FindDialog *>()->findChild<QLineEdit *>()->setText(text);
 
     SeenDialog seen;
-    whenModalAppears(&seen, [](QWidget *p_Modal) {
-        QMessageBox *box = qobject_cast<QMessageBox *>(p_Modal);
-        if (box && box->buttons().count() == 1)
+    ModalDriver driver;
+    driver.expect("QMessageBox", [&seen](QWidget *p_Modal) {
+        note(&seen, p_Modal);
+        QMessageBox *box = static_cast<QMessageBox *>(p_Modal);
+        if (box->buttons().count() == 1)
             box->buttons().first()->click();
         else
-            p_Modal->close();
+            box->close();
     });
     window.findChild<QAction *>("actionFind_next")->trigger();
+    // The box is modal: had it come, it would have been answered by now.
+    QCOMPARE(driver.unexpected(), QStringList());
     if (title.isEmpty()) {
-        // Give a box that should not come the chance to show up.
-        QTest::qWait(200);
         QVERIFY(!seen.seen);
         return;
     }

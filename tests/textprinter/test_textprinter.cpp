@@ -1,5 +1,9 @@
 #include "textprinter.h"
-#include "pagedtesttools.h"
+#include "dialoganswers.h"
+#include "filesizelimit.h"
+#include "fulldisk.h"
+#include "modaldriver.h"
+#include "pdfpages.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +27,8 @@
 
 #include <cstdio>
 
-using namespace PagedTestTools;
+using namespace DialogAnswers;
+using namespace PdfPages;
 
 namespace {
 
@@ -345,7 +350,7 @@ void TestTextPrinter::exportSuffix()
     engine.exportPdf(&document, QStringLiteral("sample.xml"), nullptr);
 
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QFile pdf(dir.filePath(written));
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(written));
     QVERIFY(pdf.read(5) == "%PDF-");
@@ -377,7 +382,7 @@ void TestTextPrinter::exportCarriesColours()
     });
     engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
     QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
 
@@ -423,7 +428,7 @@ void TestTextPrinter::previewCopyIsUncoloured()
     });
     engine.showPreview(&document, QStringLiteral("sample.xml"));
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
     QCOMPARE(parent, &window);
     QVERIFY(hadCopy);
@@ -460,7 +465,7 @@ void TestTextPrinter::cancelledExportWritesNothing()
     });
     engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
 
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(highlighter.document(), &document);
@@ -496,7 +501,7 @@ void TestTextPrinter::unwritableExportWarns()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
     engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
     QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
     QVERIFY2(text.contains(QDir::toNativeSeparators(target + QStringLiteral(".pdf"))), qPrintable(text));
     QVERIFY(!QFile::exists(target + QStringLiteral(".pdf")));
@@ -508,14 +513,16 @@ void TestTextPrinter::nullDocumentOpensNoDialog()
     TextPrinter engine;
     ModalDriver driver;
     engine.showPreview(nullptr, QStringLiteral("none"));
+    // A dialog would have been opened, and rejected, within these calls.
     engine.exportPdf(nullptr, QStringLiteral("none"), nullptr);
-    QTest::qWait(100);
-    QCOMPARE(driver.unexpected.join(QLatin1Char(',')), QString());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(engine.printer->outputFileName(), QString());
 }
 
 int main(int argc, char **argv)
 {
+    // Before the application object starts any thread.
+    FullDisk::prepare();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QUILLMERE_PAPER_PROBE"))
         return TestTextPrinter::printPaperName();

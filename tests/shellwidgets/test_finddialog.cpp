@@ -187,4 +187,4 @@ void TestFindDialog::closeKeepsText()
 }
 
 QTEST_MAIN(TestFindDialog)
-#include "tst_finddialog.moc"
+#include "test_finddialog.moc"

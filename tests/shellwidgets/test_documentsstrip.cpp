@@ -513,4 +513,4 @@ void TestDocumentsStrip::inertMembers()
 }
 
 QTEST_MAIN(TestDocumentsStrip)
-#include "tst_documentsstrip.moc"
+#include "test_documentsstrip.moc"

@@ -1,26 +1,16 @@
-#ifndef PAGEDTESTTOOLS_H
-#define PAGEDTESTTOOLS_H
+#ifndef PDFPAGES_H
+#define PDFPAGES_H
 
-// Helpers shared by the paged-output and document-command tests: reading
-// PDF files back with poppler-utils and answering modal dialogs from timers.
+// Reading PDF files back with poppler-utils: pages, their texts and pictures.
 
-#include <QApplication>
 #include <QColor>
-#include <QDialog>
-#include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QList>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTimer>
-#include <QWidget>
 
-#include <functional>
-
-namespace PagedTestTools {
+namespace PdfPages {
 
 // Path of a poppler tool, or an empty string (the caller fails with a hint).
 inline QString tool(const QString &name)
@@ -114,86 +104,6 @@ inline int countColour(const QImage &image, const QColor &colour, int tolerance 
     return count;
 }
 
-// Answers modal dialogs in the order they are expected. Each handler names
-// the class its dialog must inherit; a modal widget that nobody expects is
-// recorded and rejected so that no test ever waits for a person.
-class ModalDriver
-{
-public:
-    using Handler = std::function<void(QWidget *)>;
+} // namespace PdfPages
 
-    ModalDriver()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this]() { poll(); });
-        timer.start();
-    }
-
-    void expect(const char *className, Handler handler)
-    {
-        expected.append(Expected{className, handler});
-    }
-
-    bool allAnswered() const { return expected.isEmpty(); }
-    QStringList unexpected;
-
-private:
-    struct Expected
-    {
-        const char *className;
-        Handler handler;
-    };
-
-    void poll()
-    {
-        QWidget *widget = QApplication::activeModalWidget();
-        if (!widget || widget == busy)
-            return;
-        if (!expected.isEmpty() && widget->inherits(expected.first().className)) {
-            // The handler runs outside this timer's slot: a timer does not
-            // fire again while its slot runs, so a dialog that the handler
-            // opens in turn (an overwrite question) would never be seen.
-            const Handler handler = expected.takeFirst().handler;
-            busy = widget;
-            QPointer<QWidget> target = widget;
-            QTimer::singleShot(0, [target, handler]() {
-                if (target)
-                    handler(target);
-            });
-            return;
-        }
-        unexpected << QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()),
-                                                      widget->windowTitle());
-        if (QDialog *dialog = qobject_cast<QDialog *>(widget))
-            dialog->reject();
-        else
-            widget->close();
-    }
-
-    QTimer timer;
-    QList<Expected> expected;
-    QPointer<QWidget> busy;
-};
-
-// Types the path into a file dialog's name field and accepts it.
-inline ModalDriver::Handler chooseFile(const QString &path, QString *title = nullptr,
-                                       QStringList *filters = nullptr)
-{
-    return [=](QWidget *widget) {
-        QFileDialog *dialog = static_cast<QFileDialog *>(widget);
-        if (title)
-            *title = dialog->windowTitle();
-        if (filters)
-            *filters = dialog->nameFilters();
-        // selectFile() leaves a focused name field alone.
-        if (QLineEdit *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(path);
-        else
-            dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
-    };
-}
-
-} // namespace PagedTestTools
-
-#endif // PAGEDTESTTOOLS_H
+#endif // PDFPAGES_H

@@ -291,4 +291,4 @@ void TestAboutDialog::twoDialogsAndClose()
 }
 
 QTEST_MAIN(TestAboutDialog)
-#include "tst_aboutdialog.moc"
+#include "test_aboutdialog.moc"

@@ -1,1 +1,0 @@
-quillmere_add_test(test_commands commands/test_commands.cpp textprinter/pagedtesttools.h)

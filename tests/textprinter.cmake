@@ -1,1 +1,0 @@
-quillmere_add_test(test_textprinter textprinter/test_textprinter.cpp textprinter/pagedtesttools.h)
