@@ -640,14 +640,22 @@ void EditWindow::saveAs()
     if (name.isEmpty())
         return;
 
-    // QSaveFile replaces an existing file only once every byte is written.
-    // Its commit() does not notice a failed flush of buffered data, so the
-    // count and the flush are checked first.
+    // QSaveFile replaces an existing file only once every byte is written;
+    // where the folder takes no temporary file, a writable file is written
+    // in place. A write or flush that gets only part of the bytes out sets
+    // no error, so the rest is tried again: that attempt fails at once and
+    // tells why ("No space left on device"). commit() does not notice a
+    // failed flush, so the flush comes first.
     QSaveFile file(name);
-    const bool saved = file.open(QIODevice::WriteOnly)
-            && file.write(content) == content.size()
-            && file.flush()
-            && file.commit();
+    file.setDirectWriteFallback(true);
+    bool saved = file.open(QIODevice::WriteOnly);
+    qint64 written = 0;
+    while (saved && written < content.size()) {
+        const qint64 count = file.write(content.constData() + written, content.size() - written);
+        saved = count > 0;
+        written += qMax<qint64>(count, 0);
+    }
+    saved = saved && (file.flush() || file.flush()) && file.commit();
     if (saved)
         return;
 
