@@ -11,9 +11,57 @@
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QSyntaxHighlighter>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+namespace {
+
+// Whether the file is a whole PDF: it ends with its end-of-file marker, and
+// the cross-reference table that its last lines point to is where they say.
+// A write that failed on the way leaves a file short of one or the other.
+bool isCompletePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 64 || !file.seek(file.size() - 64))
+        return false;
+    const QByteArray tail = file.readAll().trimmed();
+    const int start = tail.lastIndexOf("startxref");
+    if (start < 0 || !tail.endsWith("%%EOF"))
+        return false;
+    const QByteArray number = tail.mid(start + 9, tail.size() - start - 9 - 5).trimmed();
+    bool ok = false;
+    const qint64 table = number.toLongLong(&ok);
+    return ok && table > 0 && table < file.size() && file.seek(table) && file.read(4) == "xref";
+}
+
+// Puts the file in place of the target in one step; an existing target is
+// replaced, never first removed.
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+void warnCannotWrite(QWidget *parent, const QString &caption, const QString &fileName)
+{
+    QMessageBox::warning(parent, caption,
+                         TextPrinter::tr("Cannot write %1.").arg(QDir::toNativeSeparators(fileName)));
+}
+
+} // namespace
 
 TextPrinter::TextPrinter(QObject *parent)
     : QObject(parent)
@@ -81,8 +129,22 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
 
+    // The pages go to a temporary file beside the target, which takes the
+    // target's place only once it is complete: a full disk leaves neither a
+    // truncated PDF nor a damaged old one.
+    QTemporaryFile pages(fileName + QStringLiteral(".XXXXXX"));
+    if (!pages.open()) {
+        warnCannotWrite(parentWidget, caption, fileName);
+        return;
+    }
+    pages.close();
+    const QFileInfo target(fileName);
+    pages.setPermissions(target.exists() ? target.permissions()
+                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(fileName);
+    printer->setOutputFileName(pages.fileName());
 
     workDocument = document->clone();
 
@@ -104,7 +166,10 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
         print(printer);
     }
 
-    const bool failed = printer->printerState() == QPrinter::Error;
+    // The printer does not notice every failed write; the file shows them.
+    const bool written = printer->printerState() != QPrinter::Error
+            && isCompletePdf(pages.fileName()) && replaceFile(pages.fileName(), fileName);
+    printer->setOutputFileName(fileName);
 
     // The copy goes first: handing the highlighter back while it still sits
     // on the copy would clear the copy's colours block by block for nothing.
@@ -113,10 +178,10 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
     if (highlighter)
         highlighter->setDocument(ownDocument);
 
-    if (failed) {
-        QMessageBox::warning(parentWidget, caption,
-                             tr("Cannot write %1.").arg(QDir::toNativeSeparators(fileName)));
-    }
+    if (written)
+        pages.setAutoRemove(false);
+    else
+        warnCannotWrite(parentWidget, caption, fileName);
 }
 
 void TextPrinter::print(QPrinter *printer)

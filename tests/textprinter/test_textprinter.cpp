@@ -125,7 +125,9 @@ private slots:
     void exportCarriesColours();
     void previewCopyIsUncoloured();
     void cancelledExportWritesNothing();
+    void unwritableExportWarns_data();
     void unwritableExportWarns();
+    void exportReplacesExistingFile();
     void nullDocumentOpensNoDialog();
 };
 
@@ -474,15 +476,50 @@ void TestTextPrinter::cancelledExportWritesNothing()
     QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
 }
 
+void TestTextPrinter::unwritableExportWarns_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("existing");
+    // A path below a regular file can never be created, not even by root; a
+    // file-size limit cuts the PDF short for any user; a full tmpfs (root
+    // only) does so as a full disk does.
+    QTest::newRow("folder cannot hold files") << "parent is a file" << false;
+    QTest::newRow("size limit, new file") << "size limit" << false;
+    QTest::newRow("size limit, existing file") << "size limit" << true;
+    QTest::newRow("full disk, new file") << "full disk" << false;
+    QTest::newRow("full disk, existing file") << "full disk" << true;
+}
+
 void TestTextPrinter::unwritableExportWarns()
 {
+    QFETCH(QString, how);
+    QFETCH(bool, existing);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // A path below a regular file can never be created, not even by root.
-    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString target = blocker.fileName() + QStringLiteral("/out");
+    QString folder = dir.path();
+    QScopedPointer<FullDisk> disk;
+    if (how == QLatin1String("parent is a file")) {
+        QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        folder = blocker.fileName();
+    } else if (how == QLatin1String("full disk")) {
+        folder = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+        disk.reset(new FullDisk(folder));
+        if (!disk->isValid())
+            QSKIP(qPrintable(disk->errorString()));
+    }
+    const QString target = QDir(folder).filePath(QStringLiteral("out"));
+    const QString written = target + QStringLiteral(".pdf");
+    const QByteArray old = "an older PDF that must survive";
+    if (existing) {
+        QFile oldFile(written);
+        QVERIFY(oldFile.open(QIODevice::WriteOnly) && oldFile.write(old) == old.size());
+    }
+    if (disk)
+        QVERIFY(disk->fill());
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     QTextDocument document(sampleXml());
     TagHighlighter highlighter(&document);
@@ -491,21 +528,59 @@ void TestTextPrinter::unwritableExportWarns()
     ModalDriver driver;
     QString title;
     QString text;
+    // Typed without its suffix, the name asks no overwrite question.
     driver.expect("QFileDialog", chooseFile(target));
-    driver.expect("QMessageBox", [&](QWidget *widget) {
-        QMessageBox *box = static_cast<QMessageBox *>(widget);
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
-    engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
+    driver.expect("QMessageBox", answerBox(QMessageBox::Ok, &title, &text));
+    {
+        QScopedPointer<FileSizeLimit> limit;
+        if (how == QLatin1String("size limit"))
+            limit.reset(new FileSizeLimit(4096));
+        engine.exportPdf(&document, QStringLiteral("sample.xml"), &highlighter);
+    }
     QVERIFY(driver.allAnswered());
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
-    QVERIFY2(text.contains(QDir::toNativeSeparators(target + QStringLiteral(".pdf"))), qPrintable(text));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".pdf")));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(written)), qPrintable(text));
+    if (existing) {
+        QFile oldFile(written);
+        QVERIFY(oldFile.open(QIODevice::ReadOnly));
+        QCOMPARE(oldFile.readAll(), old);
+    } else {
+        QVERIFY(!QFile::exists(written));
+    }
+    // No half-written temporary file is left behind.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     QCOMPARE(highlighter.document(), &document);
+}
+
+void TestTextPrinter::exportReplacesExistingFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out.pdf"));
+    QFile oldFile(target);
+    QVERIFY(oldFile.open(QIODevice::WriteOnly) && oldFile.write("old") == 3);
+    oldFile.close();
+    QVERIFY(oldFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    QTextDocument document(sampleXml());
+    TextPrinter engine;
+    ModalDriver driver;
+    driver.expect("QFileDialog", chooseFile(target));
+    driver.expect("QMessageBox", answerBox(QMessageBox::Yes)); // the dialog's overwrite question
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), nullptr);
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
+
+    QCOMPARE(pageCount(target), 1);
+    // The replacement keeps the permissions of the file it replaces.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(target) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | others),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(engine.printer->outputFileName(), target);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("out.pdf")});
 }
 
 void TestTextPrinter::nullDocumentOpensNoDialog()
