@@ -1,9 +1,11 @@
 // drawimages: paints Quillmere's image collection and writes it into a folder.
 //
-//     drawimages <outdir>
+//     drawimages <picture list> <outdir>
 //
-// Every picture is drawn here with QPainter, so running the program again
-// reproduces the files in resources/images byte for byte.
+// Every picture of the list (resources/images/pictures.txt) is drawn here with
+// QPainter in the size the list gives it, so running the program again
+// reproduces the files in resources/images (to a level in a few pixels: the
+// raster engine rounds differently on different processors).
 
 #include <QBuffer>
 #include <QByteArray>
@@ -787,12 +789,12 @@ QByteArray dibBytes(const QImage &source)
 // The ICO container: header, one directory entry per image, then the images.
 // Qt's ICO plug-in writes neither PNG entries nor alpha bitmaps, so it is
 // written here by hand.
-bool icoBytes(QByteArray *bytes)
+bool icoBytes(const QVector<QSize> &sizes, QByteArray *bytes)
 {
-    const int sizes[] = {256, 128, 96, 64, 48, 32, 24, 16};
-    const int count = int(sizeof(sizes) / sizeof(sizes[0]));
+    const int count = sizes.size();
     QVector<QByteArray> images;
-    for (int size : sizes) {
+    for (const QSize &square : sizes) {
+        const int size = square.width();
         QByteArray data;
         if (size == 256) {
             if (!pngBytes(drawAppIcon(size), &data))
@@ -808,7 +810,7 @@ bool icoBytes(QByteArray *bytes)
     out << quint16(0) << quint16(1) << quint16(count);
     quint32 offset = 6 + 16 * count;
     for (int i = 0; i < count; ++i) {
-        const quint8 side = sizes[i] >= 256 ? 0 : quint8(sizes[i]);
+        const quint8 side = sizes.at(i).width() >= 256 ? 0 : quint8(sizes.at(i).width());
         out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32)
             << quint32(images.at(i).size()) << offset;
         offset += images.at(i).size();
@@ -828,6 +830,37 @@ bool writeFile(const QDir &dir, const QString &name, const QByteArray &bytes)
     return true;
 }
 
+struct Picture {
+    QString name;
+    QVector<QSize> sizes;
+};
+
+// Reads "name WxH [WxH...]" lines; "#" starts a comment line.
+bool readPictureList(const QString &path, QVector<Picture> *pictures)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "drawimages: cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        if (fields.first().isEmpty() || fields.first().startsWith('#'))
+            continue;
+        Picture picture{QString::fromUtf8(fields.first()), {}};
+        for (int i = 1; i < fields.size(); ++i) {
+            const QList<QByteArray> sides = fields.at(i).split('x');
+            picture.sizes << QSize(sides.first().toInt(), sides.last().toInt());
+        }
+        if (picture.sizes.isEmpty() || picture.sizes.first().isEmpty()) {
+            std::fprintf(stderr, "drawimages: no size for %s\n", qPrintable(picture.name));
+            return false;
+        }
+        pictures->append(picture);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -835,69 +868,74 @@ int main(int argc, char *argv[])
     // Headless by default; the pictures need no screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keep the raster engine on its baseline code paths, so that the pixels
-    // do not depend on which vector extensions the processor has.
+    // Keep the raster engine on its baseline code paths: fewer of the pixels
+    // depend on which vector extensions the processor has (not none).
     qputenv("QT_NO_CPU_FEATURE", "sse3 ssse3 sse4.1 sse4.2 avx avx2 avx512f");
     QGuiApplication app(argc, argv);
 
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: drawimages <outdir>\n");
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: drawimages <picture list> <outdir>\n");
         return 2;
     }
-    QDir dir(args.at(1));
+    QDir dir(args.at(2));
     if (!dir.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "drawimages: cannot create %s\n", qPrintable(args.at(1)));
+        std::fprintf(stderr, "drawimages: cannot create %s\n", qPrintable(args.at(2)));
         return 1;
     }
 
-    QImage logo;
-    if (!drawLogo(&logo))
-        return 1;
-
-    struct Picture {
+    struct Drawing {
         const char *name;
-        QSize size;
         DrawFunction draw;
     };
-    const Picture pictures[] = {
-        {"Actions-help-about.png", {16, 16}, drawHelpAbout},
-        {"Actions-document-open.png", {16, 16}, drawDocumentOpen},
-        {"Actions-document-save-as.png", {16, 16}, drawDocumentSaveAs},
-        {"Mimetypes-application-pdf.png", {16, 16}, drawApplicationPdf},
-        {"Actions-view-refresh.png", {16, 16}, drawViewRefresh},
-        {"Actions-document-print.png", {16, 16}, drawDocumentPrint},
-        {"Actions-dialog-close.png", {16, 16}, drawDialogClose},
-        {"Actions-page-zoom.png", {16, 16}, drawPageZoom},
-        {"find_next.png", {16, 16}, drawFindNext},
-        {"cascade.png", {16, 16}, drawCascade},
-        {"title_h.png", {16, 16}, drawTileHorizontally},
-        {"title_v.png", {16, 16}, drawTileVertically},
-        {"Actions-edit-delete.png", {16, 16}, drawEditDelete},
-        {"Actions-view-list-tree.png", {16, 16}, drawViewListTree},
-        {"Actions-draw-text.png", {16, 16}, drawDrawText},
-        {"Actions-document-preview.png", {16, 16}, drawDocumentPreview},
-        {"text.png", {16, 16}, drawText},
-        {"decoded.png", {16, 16}, drawDecoded},
-        {"Actions-tools-wizard.png", {16, 16}, drawToolsWizard},
-        {"tag.png", {16, 16}, drawTag},
-        {"value.png", {16, 16}, drawValue},
-        {"COLLAPSE.png", {9, 9}, drawCollapse},
-        {"FLIPPLUS.png", {9, 9}, drawFlipPlus},
+    const Drawing drawings[] = {
+        {"Actions-help-about.png", drawHelpAbout},
+        {"Actions-document-open.png", drawDocumentOpen},
+        {"Actions-document-save-as.png", drawDocumentSaveAs},
+        {"Mimetypes-application-pdf.png", drawApplicationPdf},
+        {"Actions-view-refresh.png", drawViewRefresh},
+        {"Actions-document-print.png", drawDocumentPrint},
+        {"Actions-dialog-close.png", drawDialogClose},
+        {"Actions-page-zoom.png", drawPageZoom},
+        {"find_next.png", drawFindNext},
+        {"cascade.png", drawCascade},
+        {"title_h.png", drawTileHorizontally},
+        {"title_v.png", drawTileVertically},
+        {"Actions-edit-delete.png", drawEditDelete},
+        {"Actions-view-list-tree.png", drawViewListTree},
+        {"Actions-draw-text.png", drawDrawText},
+        {"Actions-document-preview.png", drawDocumentPreview},
+        {"text.png", drawText},
+        {"decoded.png", drawDecoded},
+        {"Actions-tools-wizard.png", drawToolsWizard},
+        {"tag.png", drawTag},
+        {"value.png", drawValue},
+        {"COLLAPSE.png", drawCollapse},
+        {"FLIPPLUS.png", drawFlipPlus},
     };
 
-    QByteArray ico, logoPng;
-    if (!icoBytes(&ico) || !writeFile(dir, QStringLiteral("main_icon.ico"), ico))
-        return 1;
-    if (!pngBytes(logo, &logoPng) || !writeFile(dir, QStringLiteral("logo.png"), logoPng))
+    QVector<Picture> pictures;
+    if (!readPictureList(args.at(1), &pictures))
         return 1;
     for (const Picture &picture : pictures) {
-        QByteArray png;
-        if (!pngBytes(paint(picture.size, picture.draw), &png)) {
-            std::fprintf(stderr, "drawimages: cannot encode %s\n", picture.name);
+        QByteArray bytes;
+        bool drawn = false;
+        if (picture.name == QLatin1String("main_icon.ico")) {
+            drawn = icoBytes(picture.sizes, &bytes);
+        } else if (picture.name == QLatin1String("logo.png")) {
+            QImage logo;
+            drawn = drawLogo(&logo) && logo.size() == picture.sizes.first() && pngBytes(logo, &bytes);
+        } else {
+            for (const Drawing &drawing : drawings) {
+                if (picture.name == QLatin1String(drawing.name))
+                    drawn = pngBytes(paint(picture.sizes.first(), drawing.draw), &bytes);
+            }
+        }
+        if (!drawn) {
+            std::fprintf(stderr, "drawimages: cannot draw %s\n", qPrintable(picture.name));
             return 1;
         }
-        if (!writeFile(dir, QString::fromLatin1(picture.name), png))
+        if (!writeFile(dir, picture.name, bytes))
             return 1;
     }
     return 0;

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs into a scratch prefix and checks the program, the desktop entry
-# and the icon sizes.
-# Usage: install-check.sh <cmake> <build dir> <prefix>
+# and the icon in every size that the picture list gives it.
+# Usage: install-check.sh <cmake> <build dir> <prefix> <picture list>
 set -eu
-cmake=$1 build=$2 prefix=$3
+cmake=$1 build=$2 prefix=$3 pictures=$4
+sizes=$(sed -n 's/^main_icon\.ico //p' "$pictures" | tr ' ' '\n' | sed 's/x.*//')
+[ -n "$sizes" ] || { echo "no icon sizes in $pictures"; exit 1; }
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" > /dev/null
 fail=0
@@ -16,7 +18,7 @@ check() {
 check bin/quillmere
 [ -x "$prefix/bin/quillmere" ] || { echo "bin/quillmere is not executable"; fail=1; }
 check share/applications/quillmere.desktop
-for size in 16 24 32 48 64 96 128 256; do
+for size in $sizes; do
     png="share/icons/hicolor/${size}x${size}/apps/quillmere.png"
     check "$png"
     # The PNG header carries width and height as 32-bit numbers at 16 and 20.
