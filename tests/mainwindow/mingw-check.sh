@@ -20,7 +20,7 @@ cd "$work"
 
 $windres --input-format=rc --output-format=coff -i "$rc" -o quillmere_res.o
 $gxx -std=c++17 -Wall -Wextra -Werror -I"$shell" -o versiondriver.exe \
-    "$driver" "$shell/fileversion.cpp" quillmere_res.o -lversion -static
+    "$driver" "$shell/fileversionwindows.cpp" quillmere_res.o -lversion -static
 
 # Read the resources back out of the executable and look at them.
 $windres --input-format=coff --output-format=rc -i quillmere_res.o -o resources.rc

@@ -1,16 +1,16 @@
 // The version that start-up reads from the executable, and the identity it
 // sets, checked on copies of the program built with different version blocks.
+#include "elflayout.h"
 #include "fileversion.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <elf.h>
-#include <vector>
 
 namespace {
 
@@ -24,45 +24,36 @@ std::wstring widePath(const QString &p_Path)
 class ElfWriter
 {
 public:
-    ElfWriter(bool p_Is64, bool p_BigEndian) : is64(p_Is64), bigEndian(p_BigEndian) {}
+    ElfWriter(bool p_Is64, bool p_BigEndian)
+        : layout(ElfLayout::of(p_Is64)), is64(p_Is64), bigEndian(p_BigEndian) {}
 
     QByteArray build(const QByteArray &p_SectionName, const QByteArray &p_Data,
                      quint32 p_Type = SHT_PROGBITS) const
     {
         const QByteArray names = QByteArray(1, '\0') + p_SectionName + '\0' + ".shstrtab" + '\0';
-        const int headerSize = is64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
-        const int namesAt = headerSize;
+        const int namesAt = int(layout.headerSize);
         const int dataAt = namesAt + names.size();
         const int tableAt = (dataAt + p_Data.size() + 7) & ~7;
-        const int entrySize = is64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
+        const int entrySize = int(layout.sectionHeaderSize);
 
-        std::vector<unsigned char> file(size_t(tableAt + 3 * entrySize), 0);
-        unsigned char *p = file.data();
+        QByteArray file(tableAt + 3 * entrySize, '\0');
+        unsigned char *p = reinterpret_cast<unsigned char *>(file.data());
         memcpy(p, ELFMAG, SELFMAG);
         p[EI_CLASS] = is64 ? ELFCLASS64 : ELFCLASS32;
         p[EI_DATA] = bigEndian ? ELFDATA2MSB : ELFDATA2LSB;
         p[EI_VERSION] = EV_CURRENT;
-        if (is64) {
-            put16(p + offsetof(Elf64_Ehdr, e_type), ET_EXEC);
-            put64(p + offsetof(Elf64_Ehdr, e_shoff), tableAt);
-            put16(p + offsetof(Elf64_Ehdr, e_ehsize), headerSize);
-            put16(p + offsetof(Elf64_Ehdr, e_shentsize), entrySize);
-            put16(p + offsetof(Elf64_Ehdr, e_shnum), 3);
-            put16(p + offsetof(Elf64_Ehdr, e_shstrndx), 2);
-        } else {
-            put16(p + offsetof(Elf32_Ehdr, e_type), ET_EXEC);
-            put32(p + offsetof(Elf32_Ehdr, e_shoff), tableAt);
-            put16(p + offsetof(Elf32_Ehdr, e_ehsize), headerSize);
-            put16(p + offsetof(Elf32_Ehdr, e_shentsize), entrySize);
-            put16(p + offsetof(Elf32_Ehdr, e_shnum), 3);
-            put16(p + offsetof(Elf32_Ehdr, e_shstrndx), 2);
-        }
-        memcpy(p + namesAt, names.constData(), names.size());
-        memcpy(p + dataAt, p_Data.constData(), p_Data.size());
+        // e_type follows the identification in both classes.
+        put(p + offsetof(Elf64_Ehdr, e_type), 2, ET_EXEC);
+        put(p + layout.tableAt, layout.addressSize, quint64(tableAt));
+        put(p + layout.entrySizeAt, 2, quint64(entrySize));
+        put(p + layout.countAt, 2, 3);
+        put(p + layout.namesIndexAt, 2, 2);
+        memcpy(p + namesAt, names.constData(), size_t(names.size()));
+        memcpy(p + dataAt, p_Data.constData(), size_t(p_Data.size()));
         putSection(p + tableAt + entrySize, 1, p_Type, dataAt, p_Data.size());
         putSection(p + tableAt + 2 * entrySize, 1 + p_SectionName.size() + 1, SHT_STRTAB,
                    namesAt, names.size());
-        return QByteArray(reinterpret_cast<const char *>(file.data()), int(file.size()));
+        return file;
     }
 
     // The block of ours: signature, file version, product version.
@@ -71,7 +62,7 @@ public:
         QByteArray data = p_Signature;
         for (quint16 number : p_Numbers) {
             unsigned char bytes[2];
-            put16(bytes, number);
+            put(bytes, 2, number);
             data.append(reinterpret_cast<const char *>(bytes), 2);
         }
         return data;
@@ -81,31 +72,20 @@ private:
     void putSection(unsigned char *p, quint32 p_Name, quint32 p_Type, quint64 p_Offset,
                     quint64 p_Size) const
     {
-        if (is64) {
-            put32(p + offsetof(Elf64_Shdr, sh_name), p_Name);
-            put32(p + offsetof(Elf64_Shdr, sh_type), p_Type);
-            put64(p + offsetof(Elf64_Shdr, sh_offset), p_Offset);
-            put64(p + offsetof(Elf64_Shdr, sh_size), p_Size);
-        } else {
-            put32(p + offsetof(Elf32_Shdr, sh_name), p_Name);
-            put32(p + offsetof(Elf32_Shdr, sh_type), p_Type);
-            put32(p + offsetof(Elf32_Shdr, sh_offset), quint32(p_Offset));
-            put32(p + offsetof(Elf32_Shdr, sh_size), quint32(p_Size));
-        }
-    }
-    void put16(unsigned char *p, quint16 v) const
-    {
-        bigEndian ? qToBigEndian(v, p) : qToLittleEndian(v, p);
-    }
-    void put32(unsigned char *p, quint32 v) const
-    {
-        bigEndian ? qToBigEndian(v, p) : qToLittleEndian(v, p);
-    }
-    void put64(unsigned char *p, quint64 v) const
-    {
-        bigEndian ? qToBigEndian(v, p) : qToLittleEndian(v, p);
+        put(p + layout.nameAt, 4, p_Name);
+        put(p + layout.typeAt, 4, p_Type);
+        put(p + layout.offsetAt, layout.addressSize, p_Offset);
+        put(p + layout.sizeAt, layout.addressSize, p_Size);
     }
 
+    // An unsigned number of the given width in the file's byte order.
+    void put(unsigned char *p, size_t p_Bytes, quint64 p_Value) const
+    {
+        for (size_t i = 0; i < p_Bytes; ++i)
+            p[bigEndian ? p_Bytes - 1 - i : i] = static_cast<unsigned char>(p_Value >> (8 * i));
+    }
+
+    const ElfLayout &layout;
     bool is64;
     bool bigEndian;
 };

@@ -1,38 +1,6 @@
+// ELF systems: the version block that the build puts into a section of its own.
 #include "fileversion.h"
-
-#ifdef _WIN32
-
-#include <windows.h>
-
-#include <cstring>
-#include <vector>
-
-bool readFileVersion(const wchar_t *p_Path, FileVersion &p_Version)
-{
-    const DWORD size = GetFileVersionInfoSizeW(p_Path, 0);
-    if (size == 0)
-        return false;
-
-    std::vector<unsigned char> block(size);
-    if (!GetFileVersionInfoW(p_Path, 0, size, block.data()))
-        return false;
-
-    LPVOID value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\", &value, &length) || value == nullptr)
-        return false;
-
-    VS_FIXEDFILEINFO info = {};
-    memcpy(&info, value, length < sizeof(info) ? length : sizeof(info));
-    p_Version.major = HIWORD(info.dwFileVersionMS);
-    p_Version.minor = LOWORD(info.dwFileVersionMS);
-    p_Version.build = HIWORD(info.dwFileVersionLS);
-    p_Version.revision = LOWORD(info.dwFileVersionLS);
-    return true;
-}
-
-#else // ELF: the version block that the build puts into its own section
-
+#include "elflayout.h"
 #include "versionblock.h"
 
 #include <QFile>
@@ -63,20 +31,14 @@ public:
         is64 = ident[EI_CLASS] == ELFCLASS64;
         bigEndian = ident[EI_DATA] == ELFDATA2MSB;
 
-        const qint64 headerSize = is64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
-        if (!readAt(0, header, headerSize))
+        if (!readAt(0, header, layout().headerSize))
             return false;
-        const size_t shoffAt = is64 ? offsetof(Elf64_Ehdr, e_shoff) : offsetof(Elf32_Ehdr, e_shoff);
-        const size_t shentsizeAt = is64 ? offsetof(Elf64_Ehdr, e_shentsize) : offsetof(Elf32_Ehdr, e_shentsize);
-        const size_t shnumAt = is64 ? offsetof(Elf64_Ehdr, e_shnum) : offsetof(Elf32_Ehdr, e_shnum);
-        const size_t shstrndxAt = is64 ? offsetof(Elf64_Ehdr, e_shstrndx) : offsetof(Elf32_Ehdr, e_shstrndx);
-        sectionTable = address(header + shoffAt);
-        sectionEntrySize = u16(header + shentsizeAt);
-        sectionCount = u16(header + shnumAt);
-        namesIndex = u16(header + shstrndxAt);
+        sectionTable = address(header + layout().tableAt);
+        sectionEntrySize = u16(header + layout().entrySizeAt);
+        sectionCount = u16(header + layout().countAt);
+        namesIndex = u16(header + layout().namesIndexAt);
 
-        const quint64 minimumEntry = is64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
-        if (sectionTable == 0 || sectionEntrySize < minimumEntry)
+        if (sectionTable == 0 || sectionEntrySize < layout().sectionHeaderSize)
             return false;
 
         // Files with very many sections keep the real counts in section 0.
@@ -90,7 +52,7 @@ public:
                 namesIndex = first.link;
         }
         if (sectionCount == 0 || sectionCount > quint64(size) / sectionEntrySize
-            || sectionTable > quint64(size) - sectionCount * sectionEntrySize)
+            || !inside(sectionTable, sectionCount * sectionEntrySize))
             return false;
         return namesIndex != SHN_UNDEF && namesIndex < sectionCount;
     }
@@ -104,36 +66,25 @@ public:
         quint32 link = 0;
     };
 
+    // p_Index is 0 or below the section count, which the header check keeps
+    // within the file: the entry's position cannot overflow.
     bool readSection(quint64 p_Index, Section &p_Section)
     {
-        if (sectionTable > quint64(size)
-            || p_Index > (quint64(size) - sectionTable) / sectionEntrySize)
-            return false;
         unsigned char entry[sizeof(Elf64_Shdr)];
-        const qint64 entrySize = is64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
-        if (!readAt(sectionTable + p_Index * sectionEntrySize, entry, entrySize))
+        if (!readAt(sectionTable + p_Index * sectionEntrySize, entry, layout().sectionHeaderSize))
             return false;
-        if (is64) {
-            p_Section.name = u32(entry + offsetof(Elf64_Shdr, sh_name));
-            p_Section.type = u32(entry + offsetof(Elf64_Shdr, sh_type));
-            p_Section.offset = address(entry + offsetof(Elf64_Shdr, sh_offset));
-            p_Section.size = address(entry + offsetof(Elf64_Shdr, sh_size));
-            p_Section.link = u32(entry + offsetof(Elf64_Shdr, sh_link));
-        } else {
-            p_Section.name = u32(entry + offsetof(Elf32_Shdr, sh_name));
-            p_Section.type = u32(entry + offsetof(Elf32_Shdr, sh_type));
-            p_Section.offset = address(entry + offsetof(Elf32_Shdr, sh_offset));
-            p_Section.size = address(entry + offsetof(Elf32_Shdr, sh_size));
-            p_Section.link = u32(entry + offsetof(Elf32_Shdr, sh_link));
-        }
+        p_Section.name = u32(entry + layout().nameAt);
+        p_Section.type = u32(entry + layout().typeAt);
+        p_Section.offset = address(entry + layout().offsetAt);
+        p_Section.size = address(entry + layout().sizeAt);
+        p_Section.link = u32(entry + layout().linkAt);
         return true;
     }
 
     // Whether the section's bytes lie inside the file.
     bool contained(const Section &p_Section) const
     {
-        return p_Section.type != SHT_NOBITS && p_Section.offset <= quint64(size)
-               && p_Section.size <= quint64(size) - p_Section.offset;
+        return p_Section.type != SHT_NOBITS && inside(p_Section.offset, p_Section.size);
     }
 
     bool findSection(const char *p_Name, Section &p_Found)
@@ -150,7 +101,7 @@ public:
                 return false;
             if (section.name >= names.size || names.size - section.name < nameLength)
                 continue;
-            if (!readAt(names.offset + section.name, candidate.data(), qint64(nameLength)))
+            if (!readAt(names.offset + section.name, candidate.data(), nameLength))
                 return false;
             if (memcmp(candidate.constData(), p_Name, nameLength) == 0) {
                 p_Found = section;
@@ -160,21 +111,28 @@ public:
         return false;
     }
 
-    bool readAt(quint64 p_Offset, void *p_Buffer, qint64 p_Length)
+    bool readAt(quint64 p_Offset, void *p_Buffer, quint64 p_Length)
     {
-        if (p_Offset > quint64(size) || quint64(p_Length) > quint64(size) - p_Offset)
-            return false;
-        return file.seek(qint64(p_Offset))
-               && file.read(static_cast<char *>(p_Buffer), p_Length) == p_Length;
+        return inside(p_Offset, p_Length) && file.seek(qint64(p_Offset))
+               && file.read(static_cast<char *>(p_Buffer), qint64(p_Length)) == qint64(p_Length);
     }
 
     quint16 u16(const unsigned char *p) const { return quint16(number(p, 2)); }
     quint32 u32(const unsigned char *p) const { return quint32(number(p, 4)); }
 
     // An address-sized field: 8 bytes in 64-bit files, 4 in 32-bit ones.
-    quint64 address(const unsigned char *p) const { return number(p, is64 ? 8 : 4); }
+    quint64 address(const unsigned char *p) const { return number(p, int(layout().addressSize)); }
 
 private:
+    const ElfLayout &layout() const { return ElfLayout::of(is64); }
+
+    // The one bounds check: whether p_Length bytes from p_Offset lie inside
+    // the file, without overflowing.
+    bool inside(quint64 p_Offset, quint64 p_Length) const
+    {
+        return p_Offset <= quint64(size) && p_Length <= quint64(size) - p_Offset;
+    }
+
     // An unsigned number of the given width in the file's byte order.
     quint64 number(const unsigned char *p, int bytes) const
     {
@@ -225,5 +183,3 @@ bool readFileVersion(const wchar_t *p_Path, FileVersion &p_Version)
     p_Version.revision = elf.u16(numbers + 6);
     return true;
 }
-
-#endif
