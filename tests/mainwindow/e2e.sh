@@ -71,7 +71,6 @@ focus() {
     timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1
     wait_for 5 sh -c "[ \"\$(timeout 5 xdotool getwindowfocus)\" = \"$1\" ]" \
         || echo "note: focus did not reach window $1"
-    sleep 0.3
 }
 
 open_file() {
@@ -89,13 +88,12 @@ open_file() {
 
 # --- first run ---------------------------------------------------------
 start_program "$data/catalog.xml"
+# Time for a wrongly opened file to show; passing never depends on it.
 sleep 1
 title_is "Quillmere" || fail "a file named on the command line was opened"
 
 open_file "$data/catalog.xml"
 open_file "$data/notes.xml"
-sleep 0.5
-import -window "$window" "$work/e2e-two-documents.png" || fail "no screenshot"
 
 # The strip entries sit in the white strip below the menu bar, each with a
 # red close button at its right end: their x positions, read from a picture.
@@ -105,8 +103,22 @@ close_buttons() {
         | sed -n 's/^\([0-9]*\),0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' \
         | awk '$2 > 150 && $3 < 80 && $4 < 80 { if ($1 != last + 1) printf "%d ", $1; last = $1 }'
 }
+buttons_are() {
+    [ "$(close_buttons | wc -w)" -eq "$1" ]
+}
+geometry_is() {
+    geometry=$(timeout 5 xdotool getwindowgeometry "$window")
+    echo "$geometry" | grep -q "Position: $1" && echo "$geometry" | grep -q "Geometry: $2"
+}
+# An open popup menu is a second visible window of the program.
+menu_open() {
+    [ "$(timeout 5 xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]
+}
+
+wait_for 20 buttons_are 2 || fail "strip close buttons with two documents: '$(close_buttons)'"
+cp "$work/strip.png" "$work/e2e-strip-two-documents.png"
+import -window "$window" "$work/e2e-two-documents.png" || fail "no screenshot"
 buttons=$(close_buttons)
-[ "$(echo $buttons | wc -w)" -eq 2 ] || fail "strip close buttons with two documents: '$buttons'"
 
 # A click on the first entry brings its document back to the front.
 timeout 5 xdotool mousemove --window "$window" 20 40 click 1
@@ -117,18 +129,16 @@ first=$(echo $buttons | cut -d' ' -f1)
 timeout 5 xdotool mousemove --window "$window" $((first + 3)) 40 click 1
 wait_for 10 title_is "Quillmere - [notes.xml]" \
     || fail "title after closing: $(timeout 5 xdotool getwindowname "$window")"
-sleep 0.5
-buttons=$(close_buttons)
-[ "$(echo $buttons | wc -w)" -eq 1 ] || fail "strip close buttons after closing one: '$buttons'"
+wait_for 20 buttons_are 1 || fail "strip close buttons after closing one: '$(close_buttons)'"
 cp "$work/strip.png" "$work/e2e-one-closed.png"
 
 # Put the window somewhere known, then File > Exit.
 timeout 5 xdotool windowmove "$window" 120 90
 timeout 5 xdotool windowsize "$window" 760 540
-sleep 0.5
+wait_for 10 geometry_is 120,90 760x540 || fail "window not moved: $geometry"
 focus "$window"
 timeout 5 xdotool key alt+f
-sleep 0.5
+wait_for 10 menu_open || fail "the File menu did not open"
 timeout 5 xdotool key Up Return
 wait_for 10 sh -c "! kill -0 $pid" || fail "File > Exit did not end the program"
 wait "$pid"
@@ -140,10 +150,7 @@ grep -q 'mainwindow\\geometry=' "$XDG_CONFIG_HOME/Tolvastra/Quillmere.conf" \
 
 # --- second run: the geometry comes back --------------------------------
 start_program
-sleep 0.5
-geometry=$(timeout 5 xdotool getwindowgeometry "$window")
+wait_for 10 geometry_is 120,90 760x540 || fail "geometry not restored: $geometry"
 echo "$geometry"
-echo "$geometry" | grep -q 'Position: 120,90' || fail "position not restored"
-echo "$geometry" | grep -q 'Geometry: 760x540' || fail "size not restored"
 kill "$pid"
 echo "PASS: end to end"
