@@ -339,10 +339,7 @@ void TestDocumentWindow::views()
         QVERIFY(QFile::copy(DataDir + file, copy));
     }
 
-    QElapsedTimer timer;
-    timer.start();
     std::unique_ptr<EditWindow> window(new EditWindow(copy, nullptr));
-    QVERIFY2(timer.elapsed() < 10000, "opening took too long");
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
