@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
