@@ -452,10 +452,10 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     ui->treeWidget->header()->resizeSection(0, 200);
     this->fileName = fileName;
 
-    // "Source" and "Text" are QPlainTextEdit: it lays out only what it shows,
-    // where QTextEdit lays out, and on every width change lays out again, the
-    // whole text. They colour only the lines they show. "Decoded Text" renders
-    // HTML, so it stays a QTextEdit, coloured as a whole.
+    // "Source" and "Text" are QPlainTextEdit, unlike the rest of the form:
+    // QTextEdit lays out the whole text, and again at every width change,
+    // which freezes the window on large files. They colour only the lines
+    // they show. "Decoded Text" renders HTML, so it stays a QTextEdit.
     sourceHighlighter = (new ViewHighlighter(ui->source_tab))->highlighter();
     new ViewHighlighter(ui->text_edit);
     new XmlHighlighter(ui->decoded_text_edit->document());
