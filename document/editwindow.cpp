@@ -3,6 +3,7 @@
 
 #include "xmlelement.h"
 #include "textprinter.h"
+#include "viewhighlighter.h"
 #include "xmlhighlighter.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
@@ -450,8 +452,12 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     ui->treeWidget->header()->resizeSection(0, 200);
     this->fileName = fileName;
 
-    sourceHighlighter = new XmlHighlighter(ui->source_tab->document());
-    new XmlHighlighter(ui->text_edit->document());
+    // "Source" and "Text" are QPlainTextEdit, unlike the rest of the form:
+    // QTextEdit lays out the whole text, and again at every width change,
+    // which freezes the window on large files. They colour only the lines
+    // they show. "Decoded Text" renders HTML, so it stays a QTextEdit.
+    sourceHighlighter = (new ViewHighlighter(ui->source_tab))->highlighter();
+    new ViewHighlighter(ui->text_edit);
     new XmlHighlighter(ui->decoded_text_edit->document());
 
     preview = new QsciScintilla;
@@ -595,29 +601,31 @@ XMLElement *EditWindow::readElement(QDomElement element)
 
 // Document commands
 
+// QPlainTextEdit and QTextEdit have the same cursor calls but no common base
+// that declares them.
+template <class View>
+static int findInView(View *view, const QString &text)
+{
+    const QTextCursor match = view->document()->find(text, view->textCursor());
+    if (match.isNull())
+        return 0;
+    view->setTextCursor(match);
+    return 1;
+}
+
 int EditWindow::find(QString text)
 {
-    QTextEdit *view = nullptr;
     switch (currentIndex()) {
     case 0:
         if (ui->text_edit->hasFocus())
-            view = ui->text_edit;
-        else if (ui->decoded_text_edit->hasFocus())
-            view = ui->decoded_text_edit;
+            return findInView(ui->text_edit, text);
+        if (ui->decoded_text_edit->hasFocus())
+            return findInView(ui->decoded_text_edit, text);
         break;
     case 1:
-        view = ui->source_tab;
-        break;
+        return findInView(ui->source_tab, text);
     default:
         return 2;
-    }
-
-    if (view) {
-        const QTextCursor match = view->document()->find(text, view->textCursor());
-        if (match.isNull())
-            return 0;
-        view->setTextCursor(match);
-        return 1;
     }
 
     QList<QTreeWidgetItem *> matches;

@@ -65,7 +65,7 @@ static int commentEndIn(const QString &text)
 }
 
 XmlHighlighter::XmlHighlighter(QTextDocument *parent)
-    : QSyntaxHighlighter(parent), parseState(0)
+    : QSyntaxHighlighter(parent), parseState(OutsideMarkup)
 {
     setupFormats();
 }
@@ -93,15 +93,15 @@ void XmlHighlighter::highlightBlock(const QString &text)
 
     const int previous = previousBlockState();
     const int length = text.length();
-    parseState = previous == 1 ? 3 : 0;
+    parseState = previous == InTag ? InsideTag : OutsideMarkup;
     int depth = 0;
     int i = 0;
 
-    if (previous == 0) {
+    if (previous == InComment) {
         const int end = commentEndIn(text);
         if (end < 0) {
             setFormat(0, length, commentFormat);
-            setCurrentBlockState(0);
+            setCurrentBlockState(InComment);
             return;
         }
         setFormat(0, end - 3, commentFormat);
@@ -114,7 +114,7 @@ void XmlHighlighter::highlightBlock(const QString &text)
         case '<':
             if (depth == 0) {
                 setFormat(i, 1, markupFormat);
-                parseState = 1;
+                parseState = AfterTagOpen;
             } else {
                 setFormat(i, 1, nestedBracketFormat);
             }
@@ -122,34 +122,34 @@ void XmlHighlighter::highlightBlock(const QString &text)
             break;
         case '>':
             setFormat(i, 1, depth == 1 ? markupFormat : nestedBracketFormat);
-            parseState = 0;
+            parseState = OutsideMarkup;
             --depth;
             break;
         case '/':
-            if (parseState == 1 || parseState == 3) {
+            if (parseState == AfterTagOpen || parseState == InsideTag) {
                 setFormat(i, 1, markupFormat);
-                if (parseState == 1)
-                    parseState = 2;
+                if (parseState == AfterTagOpen)
+                    parseState = AfterEndTagOpen;
             } else {
                 highlightToken(i, text);
             }
             break;
         case '=':
-            if (parseState == 4) {
+            if (parseState == AfterAttributeName) {
                 setFormat(i, 1, otherFormat);
-                parseState = 5;
+                parseState = AfterEquals;
             } else {
                 highlightToken(i, text);
             }
             break;
         case '"':
         case '\'': {
-            const int n = parseState == 5 ? matchLengthAt(quotedValueAt, text, i) : 0;
+            const int n = parseState == AfterEquals ? matchLengthAt(quotedValueAt, text, i) : 0;
             if (n > 0) {
                 setFormat(i, 1, otherFormat);
                 setFormat(i + 1, n - 2, attributeValueFormat);
                 setFormat(i + n - 1, 1, otherFormat);
-                parseState = 3;
+                parseState = InsideTag;
                 i += n;
                 continue;
             }
@@ -157,13 +157,13 @@ void XmlHighlighter::highlightBlock(const QString &text)
             break;
         }
         case '!':
-            if (parseState == 1) {
+            if (parseState == AfterTagOpen) {
                 const int n = matchLengthAt(fullCommentAt, text, i - 1);
                 if (n > 0) {
                     setFormat(i - 1, 4, markupFormat);
                     setFormat(i + 3, n - 7, commentFormat);
                     setFormat(i + n - 4, 3, markupFormat);
-                    parseState = 0;
+                    parseState = OutsideMarkup;
                     --depth;
                     i += n - 1;
                     continue;
@@ -171,7 +171,7 @@ void XmlHighlighter::highlightBlock(const QString &text)
                 if (matchLengthAt(commentStartAt, text, i - 1) > 0) {
                     setFormat(i, 3, markupFormat);
                     setFormat(i + 3, length - i - 3, commentFormat);
-                    setCurrentBlockState(0);
+                    setCurrentBlockState(InComment);
                     return;
                 }
             }
@@ -189,23 +189,23 @@ void XmlHighlighter::highlightBlock(const QString &text)
         ++i;
     }
 
-    if (parseState == 3)
-        setCurrentBlockState(1);
+    if (parseState == InsideTag)
+        setCurrentBlockState(InTag);
 }
 
 int XmlHighlighter::highlightToken(int position, const QString &text)
 {
     static QRegExp nameAt = anchoredPattern(xmlName);
 
-    if (parseState >= 1 && parseState <= 3) {
+    if (parseState == AfterTagOpen || parseState == AfterEndTagOpen || parseState == InsideTag) {
         const int n = matchLengthAt(nameAt, text, position);
         if (n > 0) {
-            if (parseState == 3) {
+            if (parseState == InsideTag) {
                 setFormat(position, n, attributeNameFormat);
-                parseState = 4;
+                parseState = AfterAttributeName;
             } else {
                 setFormat(position, n, elementNameFormat);
-                parseState = 3;
+                parseState = InsideTag;
             }
             return n;
         }

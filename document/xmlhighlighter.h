@@ -12,6 +12,23 @@ class QTextDocument;
 class XmlHighlighter : public QSyntaxHighlighter
 {
 public:
+    // Where the scan stands inside markup (parseState).
+    enum ParseState {
+        OutsideMarkup = 0,
+        AfterTagOpen = 1,       // after a "<" met at depth 0
+        AfterEndTagOpen = 2,    // after "</"
+        InsideTag = 3,          // after the tag's name or a complete attribute value
+        AfterAttributeName = 4,
+        AfterEquals = 5         // after the "=" that follows an attribute name
+    };
+
+    // What a line passes on to the next one as its block state; a line that
+    // ends otherwise keeps the state it had.
+    enum BlockState {
+        InComment = 0,
+        InTag = 1               // the line ends inside a tag, after its name
+    };
+
     explicit XmlHighlighter(QTextDocument *parent);
     ~XmlHighlighter() override;
 

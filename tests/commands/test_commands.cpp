@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -66,6 +67,31 @@ QTreeWidgetItem *rowNamed(QTreeWidget *tree, const QString &name)
             return *it;
     }
     return nullptr;
+}
+
+// "Text" and "Source" are QPlainTextEdit, "Decoded Text" a QTextEdit.
+QTextCursor viewCursor(QWidget *view)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
+        return plain->textCursor();
+    return static_cast<QTextEdit *>(view)->textCursor();
+}
+
+QRect viewCursorRect(QWidget *view)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
+        return plain->cursorRect();
+    return static_cast<QTextEdit *>(view)->cursorRect();
+}
+
+// Shows "Source" and waits until its first lines are coloured.
+bool showSource(EditWindow *window, QPlainTextEdit *source)
+{
+    window->setCurrentWidget(source);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    return QTest::qWaitFor([&] { return !source->document()->firstBlock().layout()->formats().isEmpty(); });
 }
 
 QVector<QVector<QTextLayout::FormatRange>> layoutFormats(const QTextDocument *document)
@@ -166,7 +192,7 @@ void TestCommands::find()
     EditWindow window(fixture(file));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QTreeWidget *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-    QTextEdit *source = window.findChild<QTextEdit *>(QStringLiteral("source_tab"));
+    QPlainTextEdit *source = window.findChild<QPlainTextEdit *>(QStringLiteral("source_tab"));
     QTabWidget *textTabs = window.findChild<QTabWidget *>(QStringLiteral("text_tabs"));
     QVERIFY(tree && source && textTabs);
 
@@ -181,17 +207,18 @@ void TestCommands::find()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.setCurrentIndex(tab);
 
-    QTextEdit *pane = nullptr;
+    QWidget *pane = nullptr;
     QWidget *focusWidget = tree;
     if (focus == QLatin1String("text") || focus == QLatin1String("decoded")) {
-        pane = window.findChild<QTextEdit *>(focus == QLatin1String("text") ? QStringLiteral("text_edit")
-                                                                             : QStringLiteral("decoded_text_edit"));
+        pane = window.findChild<QWidget *>(focus == QLatin1String("text") ? QStringLiteral("text_edit")
+                                                                           : QStringLiteral("decoded_text_edit"));
         QVERIFY(pane);
         for (int i = 0; i < textTabs->count(); ++i) {
             if (textTabs->widget(i)->isAncestorOf(pane))
                 textTabs->setCurrentIndex(i);
         }
-        pane->setPlainText(QStringLiteral("one ABC two abc three"));
+        QVERIFY(QMetaObject::invokeMethod(pane, "setPlainText",
+                                          Q_ARG(QString, QStringLiteral("one ABC two abc three"))));
         focusWidget = pane;
     } else if (focus == QLatin1String("attributes")) {
         focusWidget = window.findChild<QTableWidget *>(QStringLiteral("attributes_table"));
@@ -213,11 +240,13 @@ void TestCommands::find()
         if (tab == 2)
             continue;
         if (pane) {
-            const QTextCursor cursor = pane->textCursor();
+            const QTextCursor cursor = viewCursor(pane);
             seen << cursor.selectedText();
             if (result == 1) {
                 QVERIFY(cursor.selectionStart() > lastStart);
                 lastStart = cursor.selectionStart();
+                // The match is scrolled into view.
+                QVERIFY(pane->rect().contains(viewCursorRect(pane)));
             } else if (lastStart >= 0) {
                 QCOMPARE(cursor.selectionStart(), lastStart);
             }
@@ -230,7 +259,7 @@ void TestCommands::find()
 
     if (pane && lastStart >= 0) {
         // Stopped on the last occurrence, whatever its letter case.
-        const QString all = pane->document()->toPlainText();
+        const QString all = viewCursor(pane).document()->toPlainText();
         QCOMPARE(lastStart, all.lastIndexOf(text, -1, Qt::CaseInsensitive));
     }
     if (!pane && tab == 0 && tree->currentItem()) {
@@ -434,9 +463,9 @@ void TestCommands::printShowsUncolouredPreview()
     QVERIFY(dir.isValid());
     EditWindow window(fixture(QStringLiteral("find.xml")));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QTextEdit *source = window.findChild<QTextEdit *>(QStringLiteral("source_tab"));
+    QPlainTextEdit *source = window.findChild<QPlainTextEdit *>(QStringLiteral("source_tab"));
     QVERIFY(source);
-    QCoreApplication::processEvents();
+    QVERIFY(showSource(&window, source));
     const auto coloured = layoutFormats(source->document());
 
     QPointer<TextPrinter> first;
@@ -484,9 +513,9 @@ void TestCommands::exportCarriesSourceColours()
     QVERIFY(dir.isValid());
     EditWindow window(fixture(QStringLiteral("find.xml")));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QTextEdit *source = window.findChild<QTextEdit *>(QStringLiteral("source_tab"));
+    QPlainTextEdit *source = window.findChild<QPlainTextEdit *>(QStringLiteral("source_tab"));
     QVERIFY(source);
-    QCoreApplication::processEvents();
+    QVERIFY(showSource(&window, source));
     const auto coloured = layoutFormats(source->document());
     QVERIFY(!coloured.value(1).isEmpty());
 

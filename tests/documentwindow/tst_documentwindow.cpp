@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -347,11 +348,11 @@ void TestDocumentWindow::views()
     auto *pathEdit = window->findChild<QLineEdit *>("path_edit");
     auto *attributes = window->findChild<QTableWidget *>("attributes_table");
     auto *textTabs = window->findChild<QTabWidget *>("text_tabs");
-    auto *textEdit = window->findChild<QTextEdit *>("text_edit");
+    auto *textEdit = window->findChild<QPlainTextEdit *>("text_edit");
     auto *decodedEdit = window->findChild<QTextEdit *>("decoded_text_edit");
     auto *imageLabel = window->findChild<QLabel *>("image_label");
     auto *scrollArea = window->findChild<QScrollArea *>("scrollArea");
-    auto *sourceTab = window->findChild<QTextEdit *>("source_tab");
+    auto *sourceTab = window->findChild<QPlainTextEdit *>("source_tab");
     auto *preview = window->findChild<QsciScintilla *>();
     QVERIFY(treeWidget && pathEdit && attributes && textTabs && textEdit && decodedEdit
             && imageLabel && scrollArea && sourceTab && preview);
@@ -497,8 +498,12 @@ void TestDocumentWindow::form()
     QCOMPARE(textTabs->tabPosition(), QTabWidget::South);
     for (const char *name : { "path_edit" })
         QVERIFY(window.findChild<QLineEdit *>(name)->isReadOnly());
-    for (const char *name : { "text_edit", "decoded_text_edit", "source_tab" })
-        QVERIFY(window.findChild<QTextEdit *>(name)->isReadOnly());
+    // "Text" and "Source" hold plain text only; "Decoded Text" renders HTML.
+    for (const char *name : { "text_edit", "source_tab" })
+        QVERIFY(window.findChild<QPlainTextEdit *>(name)->isReadOnly());
+    QVERIFY(window.findChild<QTextEdit *>("decoded_text_edit")->isReadOnly());
+    QCOMPARE(window.findChild<QWidget *>("text_edit")->parentWidget()->objectName(), QString("text_tab"));
+    QCOMPARE(window.indexOf(window.findChild<QWidget *>("source_tab")), 1);
 
     EditWindow unread(DataDir + "no-such-file.xml", nullptr);
     QCOMPARE(unread.windowTitle(), QString("Form"));
