@@ -42,8 +42,9 @@ void XMLElement::setData(QByteArray data)
     this->data = data;
 }
 
-// Decoding takes four bytes or more a pixel; a picture that claims more
-// pixels than this (128 MB at 32 bits) is refused before it is decoded.
+// A decoded picture takes up to four bytes a pixel, as much again for the
+// pixmap shown: one that claims more pixels than this (128 MB at 32 bits)
+// is refused before it is decoded, like one that cannot be read.
 static const qint64 MaximumImagePixels = 32 * 1024 * 1024;
 
 QImage XMLElement::getImage()
