@@ -163,6 +163,7 @@ bool BoundedXmlReader::startCDATA()
 
 bool BoundedXmlReader::endCDATA()
 {
+    inMarkup = false;
     return lexical->endCDATA();
 }
 

@@ -876,7 +876,7 @@ void TestDocumentWindow::boundedParseBuildsTheSameTree_data()
     QTest::newRow("skipped entity in the document element's start tag")
         << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a c=\"x&u;y\"><b/></a>");
     QTest::newRow("skipped entities after every kind of markup")
-        << QByteArray("<a>t&u;<b c=\"&v;\"/>&w;<!-- > -->&x;<?pi > ?>&y;<![CDATA[>]]>&z;<d/>&q;</a>");
+        << QByteArray("<a>t&u;<b c=\"&v;\"/>&w;<!-- < -->&x;<?pi < ?>&y;<![CDATA[<]]>&z;<d/>&q;</a>");
     QTest::newRow("skipped entity after a '>' in an attribute value")
         << QByteArray("<a><b c=\"> &u;\" d='&v;'>&w;</b></a>");
     QTest::newRow("skipped entity in a declaration")
