@@ -21,8 +21,9 @@ public:
     // The DOM parser, its writer and the model conversion all recurse once
     // per level.
     static constexpr int MaximumDepth = 256;
-    // Far above what documents that use entities for names, symbols and
-    // boilerplate ever reach.
+    // Characters of replacement text that entity references may deliver in
+    // all: far above what documents that use entities for names, symbols
+    // and boilerplate ever reach.
     static constexpr qint64 MaximumEntityExpansion = 1 << 20;
     // The parser compares every new entity with each one declared before
     // it, which costs about this many character comparisons for a pair.
@@ -38,6 +39,8 @@ public:
     void markupRead();
     bool referenceRead(const QString &reference);
 
+private:
+    // The DOM installs its handlers through these; they go behind the proxy.
     void setContentHandler(QXmlContentHandler *handler) override;
     void setLexicalHandler(QXmlLexicalHandler *handler) override;
     void setDeclHandler(QXmlDeclHandler *handler) override;
@@ -72,7 +75,6 @@ public:
 
     QString errorString() const override;
 
-private:
     BoundedXmlReader();
 
     bool fail(const QString &message);
