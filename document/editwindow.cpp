@@ -1,6 +1,7 @@
 #include "editwindow.h"
 #include "ui_editwindow.h"
 
+#include "boundedxmlreader.h"
 #include "xmlelement.h"
 #include "textprinter.h"
 #include "viewhighlighter.h"
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
@@ -21,6 +23,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
@@ -34,89 +37,6 @@
 #include <Qsci/qsciscintilla.h>
 
 namespace {
-
-// Deeper documents are treated as XML that does not parse: the DOM parser,
-// its writer and the model conversion all recurse once per level.
-const int MaximumDepth = 256;
-
-// A rough count of element levels in the text, for what the reader rejects
-// but the DOM parser may still take (an XML 1.1 declaration, an unknown
-// encoding): skips comments, CDATA, processing instructions, declarations
-// and quoted attribute values.
-int roughDepth(const QString &text)
-{
-    const int length = text.size();
-    int depth = 0;
-    int deepest = 0;
-    int i = 0;
-    auto skipPast = [&](const char *end, int from) {
-        int found = text.indexOf(QLatin1String(end), from);
-        i = found < 0 ? length : found + int(qstrlen(end));
-    };
-    while (i < length) {
-        if (text.at(i) != QLatin1Char('<')) {
-            ++i;
-        } else if (text.midRef(i, 4) == QLatin1String("<!--")) {
-            skipPast("-->", i + 4);
-        } else if (text.midRef(i, 9) == QLatin1String("<![CDATA[")) {
-            skipPast("]]>", i + 9);
-        } else if (text.midRef(i, 2) == QLatin1String("<?")) {
-            skipPast("?>", i + 2);
-        } else if (text.midRef(i, 2) == QLatin1String("<!")) {
-            int brackets = 0;
-            for (++i; i < length; ++i) {
-                QChar c = text.at(i);
-                if (c == QLatin1Char('['))
-                    ++brackets;
-                else if (c == QLatin1Char(']'))
-                    --brackets;
-                else if (c == QLatin1Char('>') && brackets <= 0)
-                    break;
-            }
-            ++i;
-        } else if (text.midRef(i, 2) == QLatin1String("</")) {
-            --depth;
-            skipPast(">", i + 2);
-        } else {
-            QChar quote;
-            for (++i; i < length; ++i) {
-                QChar c = text.at(i);
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                    quote = c;
-                } else if (c == QLatin1Char('>')) {
-                    break;
-                }
-            }
-            if (i >= length || text.at(i - 1) != QLatin1Char('/'))
-                deepest = qMax(deepest, ++depth);
-            ++i;
-        }
-    }
-    return deepest;
-}
-
-bool isNestedTooDeep(const QByteArray &bytes, const QString &text)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > MaximumDepth)
-                return true;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return reader.hasError() && roughDepth(text) > MaximumDepth;
-}
 
 // Decodes the file's text the way the XML parser does: a byte-order mark
 // first, then the encoding named in the XML declaration, else UTF-8.
@@ -484,29 +404,45 @@ EditWindow::~EditWindow()
 
 void EditWindow::readFile()
 {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+
+    // A FIFO would block in open(), a device read without end.
+    if (!QFileInfo(fileName).isFile())
+        return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    content = file.readAll();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    file.close();
+    content = bytes;
+    setWindowTitle(QFileInfo(fileName).fileName());
+
+    // No event loop runs before the end, so the views can be filled last:
+    // the file's bytes, the DOM, the model and the text are then never all
+    // alive at once. The old texts go first, the old model once the new
+    // document has parsed.
+    ui->source_tab->clear();
+    preview->clear();
+    XMLElement *root = nullptr;
+    {
+        QDomDocument document;
+        if (BoundedXmlReader::setContent(&document, content)) {
+            clearTree(ui->treeWidget);
+            root = readElement(document.documentElement());
+        }
+    }
 
     // Always plain text: the automatic format would render some files as HTML.
     QString text = decodeText(content);
     ui->source_tab->setPlainText(text);
     preview->setText(text);
-    setWindowTitle(QFileInfo(fileName).fileName());
-
-    // The parsed document is dropped as soon as it is converted.
-    QDomDocument document;
-    bool parsed = !isNestedTooDeep(content, text) && document.setContent(content);
     text.clear();
-    file.close();
-    if (!parsed)
+
+    if (!root)
         return;
-
-    clearTree(ui->treeWidget);
-
-    XMLElement *root = readElement(document.documentElement());
-    document.clear();
     ui->treeWidget->addTopLevelItems(createTreeItems(root));
     if (ui->treeWidget->topLevelItemCount() > 0) {
         ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));

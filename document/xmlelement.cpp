@@ -1,5 +1,8 @@
 #include "xmlelement.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 XMLElement::XMLElement()
     : QObject(nullptr), isElement(true), isImage(false)
 {
@@ -39,13 +42,23 @@ void XMLElement::setData(QByteArray data)
     this->data = data;
 }
 
+// A decoded picture takes up to four bytes a pixel, as much again for the
+// pixmap shown: one that claims more pixels than this (128 MB at 32 bits)
+// is refused before it is decoded, like one that cannot be read.
+static const qint64 MaximumImagePixels = 32 * 1024 * 1024;
+
 QImage XMLElement::getImage()
 {
     QByteArray bytes = QByteArray::fromBase64(data);
     if (bytes.isEmpty())
         return QImage();
     // No format name: the reader recognises the picture by its content.
-    return QImage::fromData(bytes);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaximumImagePixels)
+        return QImage();
+    return reader.read();
 }
 
 int XMLElement::attributeCount()

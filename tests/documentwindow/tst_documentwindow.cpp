@@ -1,14 +1,19 @@
+#include "boundedxmlreader.h"
 #include "editwindow.h"
 #include "xmlelement.h"
 
+#include <QDomDocument>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
+#include <QTextCodec>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,6 +23,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +37,85 @@ QByteArray chain(int depth, bool lineBreaks = true)
     return open.repeated(depth) + QByteArray("</e>").repeated(depth) + "\n";
 }
 
-QString chainDump(int depth)
+QString chainDump(int depth, const QString &name = "e")
 {
-    return QString("e(").repeated(depth - 1) + "e" + QString(")").repeated(depth - 1);
+    return QString(name + "(").repeated(depth - 1) + name + QString(")").repeated(depth - 1);
+}
+
+// The document element r holding a chain of b elements, depth levels in all.
+QString rootedChainDump(int depth)
+{
+    return "r(" + chainDump(depth - 1, "b") + ")";
+}
+
+QByteArray entityChain(int depth)
+{
+    return "<!DOCTYPE r [<!ENTITY e \"" + QByteArray("<b>").repeated(depth - 1)
+            + QByteArray("</b>").repeated(depth - 1) + "\">]><r>&e;</r>";
+}
+
+// XML 1.1, which the stream reader rejects; the quoted "]" and "</b>" in
+// the declarations end no declaration and close no element.
+QByteArray declarationChain(int depth)
+{
+    return "<?xml version=\"1.1\"?><!DOCTYPE r [<!ENTITY x \"]\"><!ENTITY y \""
+            + QByteArray("</b>").repeated(20000) + "\">]><r>" + QByteArray("<b>").repeated(depth - 1)
+            + QByteArray("</b>").repeated(depth - 1) + "</r>";
+}
+
+QByteArray zeroByteChain(int depth)
+{
+    return QByteArray("<r>\0", 4) + chain(depth - 1, false) + "</r>";
+}
+
+QByteArray entityUse(const QByteArray &value, const QByteArray &body)
+{
+    return "<!DOCTYPE r [<!ENTITY e \"" + value + "\">]>" + body;
+}
+
+// Entities as a DocBook chapter uses them: names, a symbol, a paragraph.
+QByteArray docBookChapter(int sections)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE chapter PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\""
+                      " \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\" [\n"
+                      "<!ENTITY product \"Quillmere\">\n"
+                      "<!ENTITY legal \"<para>Copyright &#169; the authors.</para>\">\n]>\n"
+                      "<chapter id=\"c1\"><title>About &product;</title>\n";
+    for (int i = 0; i < sections; ++i)
+        text += "<section><title>&product; &amp; XML</title>&legal;</section>\n";
+    return text + "</chapter>\n";
+}
+
+// XHTML whose entities are declared only in the external DTD, which is not
+// read: the parser skips them, in text and in attribute values.
+QByteArray xhtmlPage(int paragraphs)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\""
+                      " \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>T</title></head><body>\n";
+    for (int i = 0; i < paragraphs; ++i)
+        text += "<p title=\"a&nbsp;b\">x&nbsp;y &copy; &amp;</p>\n";
+    return text + "</body></html>\n";
+}
+
+QString repeatedDump(const QString &item, int count)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << item;
+    return items.join(",");
+}
+
+QByteArray encoded(const QString &text, const char *codecName, bool byteOrderMark)
+{
+    QTextCodec::ConverterState state(byteOrderMark ? QTextCodec::DefaultConversion
+                                                   : QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName(codecName)->fromUnicode(text.constData(), text.size(), &state);
+}
+
+QString declared(const char *encoding, const QString &body)
+{
+    return QString("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(encoding) + body;
 }
 
 XMLElement *nodeOf(QTreeWidgetItem *item)
@@ -118,6 +202,43 @@ QTreeWidgetItem *rowAt(QTreeWidget *tree, const QString &path)
     return item;
 }
 
+// Every node with its type, name, value and sorted attributes, the
+// document type's declarations included.
+QString domDump(const QDomNode &node, int level = 0)
+{
+    QString text = QString(level, ' ') + QString::number(node.nodeType()) + " " + node.nodeName()
+            + "=" + node.nodeValue();
+    if (node.isElement()) {
+        const QDomNamedNodeMap attributes = node.attributes();
+        QStringList pairs;
+        for (int i = 0; i < attributes.count(); ++i)
+            pairs << attributes.item(i).nodeName() + "=" + attributes.item(i).nodeValue();
+        pairs.sort();
+        text += " [" + pairs.join(",") + "]";
+    }
+    text += "\n";
+    if (node.isDocument()) {
+        const QDomDocumentType type = node.toDocument().doctype();
+        text += type.name() + " " + type.publicId() + " " + type.systemId() + " "
+                + QString::number(type.entities().count()) + " entities\n";
+    }
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        text += domDump(child, level + 1);
+    return text;
+}
+
+QString sourceText(QWidget *window)
+{
+    return window->findChild<QPlainTextEdit *>("source_tab")->toPlainText();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+}
+
 long residentKilobytes()
 {
     QFile status("/proc/self/status");
@@ -144,6 +265,12 @@ private slots:
     void formGeometry();
     void preview();
     void refreshDoesNotGrowMemory();
+    void boundedParseBuildsTheSameTree_data();
+    void boundedParseBuildsTheSameTree();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void busyCursorWhileReading_data();
+    void busyCursorWhileReading();
 
 private:
     QTemporaryDir tempDir;
@@ -288,6 +415,137 @@ void TestDocumentWindow::views_data()
         << "" << "" << QByteArray()
         << "bogus-100000.xml" << "" << "" << QStringList() << formTabs
         << "" << QString() << QSize() << "<e><e><e>";
+    // The parser's own count decides, whatever hides the levels from a
+    // reading of the text.
+    QTest::newRow("zero byte, 256 levels in all")
+        << "zero-256.xml" << zeroByteChain(256) << "" << "" << QByteArray()
+        << "zero-256.xml" << "r(" + chainDump(255) + ")" << "/r" << QStringList() << text
+        << QString() << QString() << QSize() << "<r>";
+    QTest::newRow("zero byte, 257 levels in all")
+        << "zero-257.xml" << zeroByteChain(257) << "" << "" << QByteArray()
+        << "zero-257.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>";
+    QTest::newRow("zero byte, then 20000 levels")
+        << "zero-20000.xml" << zeroByteChain(20001) << "" << "" << QByteArray()
+        << "zero-20000.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>";
+    QTest::newRow("XML 1.1, brackets and end tags in entity values, 256 levels")
+        << "v11-entities-256.xml" << declarationChain(256) << "" << "" << QByteArray()
+        << "v11-entities-256.xml" << rootedChainDump(256) << "/r" << QStringList() << text
+        << QString() << QString() << QSize() << "<!ENTITY x \"]\">";
+    QTest::newRow("XML 1.1, brackets and end tags in entity values, 20000 levels")
+        << "v11-entities-20000.xml" << declarationChain(20000) << "" << "" << QByteArray()
+        << "v11-entities-20000.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<!ENTITY x \"]\">";
+    QTest::newRow("256 levels inside an entity")
+        << "entity-256.xml" << entityChain(256) << "" << "" << QByteArray()
+        << "entity-256.xml" << rootedChainDump(256) << "/r" << QStringList() << text
+        << "~" + QString(" ").repeated(4 * 256) + "<b/>\n" << QString() << QSize() << "<r>&e;</r>";
+    QTest::newRow("257 levels inside an entity")
+        << "entity-257.xml" << entityChain(257) << "" << "" << QByteArray()
+        << "entity-257.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>&e;</r>";
+    QTest::newRow("5000 levels inside an entity")
+        << "entity-5000.xml" << entityChain(5000) << "" << "" << QByteArray()
+        << "entity-5000.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>&e;</r>";
+    // Expansion beyond the bound is refused as soon as the parser gets there.
+    QTest::newRow("entity of 50000 characters used 50000 times")
+        << "expansion.xml" << entityUse(QByteArray(50000, 'x'), "<r>" + QByteArray("&e;").repeated(50000) + "</r>")
+        << "" << "" << QByteArray()
+        << "expansion.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>&e;&e;";
+    QTest::newRow("entity of 50000 characters used 50000 times in an attribute value")
+        << "expansion-attribute.xml"
+        << entityUse(QByteArray(50000, 'x'), "<r a=\"" + QByteArray("&e;").repeated(50000) + "\"/>")
+        << "" << "" << QByteArray()
+        << "expansion-attribute.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r a=\"&e;&e;";
+    QTest::newRow("entity of elements used 50000 times")
+        << "expansion-elements.xml"
+        << entityUse(QByteArray("<x/>").repeated(12500), "<r>" + QByteArray("&e;").repeated(50000) + "</r>")
+        << "" << "" << QByteArray()
+        << "expansion-elements.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<r>&e;&e;";
+    QTest::newRow("entity of 60000 references to an entity of 4000 characters, in an attribute")
+        << "nested-expansion.xml"
+        << "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(4000, 'x') + "\"><!ENTITY b \""
+               + QByteArray("&a;").repeated(60000) + "\">]><r k=\"&b;\"/>"
+        << "" << "" << QByteArray()
+        << "nested-expansion.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<!ENTITY b \"&a;&a;";
+    QByteArray declarations;
+    for (int i = 0; i < 20000; ++i)
+        declarations += "<!ENTITY e" + QByteArray::number(i) + " \"v\">";
+    QTest::newRow("20000 entity declarations")
+        << "declarations.xml" << "<!DOCTYPE r [" + declarations + "]><r>&e1;</r>" << "" << "" << QByteArray()
+        << "declarations.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<!ENTITY e19999 \"v\">";
+    QTest::newRow("DocBook chapter with entities")
+        << "chapter.xml" << docBookChapter(200) << "title" << "" << QByteArray()
+        << "chapter.xml" << "chapter{id=c1}(title," + repeatedDump("section(title,para)", 200) + ")"
+        << "/chapter/title" << QStringList() << text
+        << "    <title>About Quillmere</title>\n" << QString() << QSize() << "<!ENTITY product";
+    QTest::newRow("XHTML page with undeclared entities")
+        << "page.xml" << xhtmlPage(40) << "body/p" << "" << QByteArray()
+        << "page.xml" << "html{xmlns=http://www.w3.org/1999/xhtml}(head(title),body("
+               + repeatedDump("p{title=ab}", 40) + "))"
+        << "/html/body/p" << QStringList { "title=ab" } << text
+        << "    <p title=\"ab\">x&nbsp;y &copy; &amp;</p>\n" << QString() << QSize()
+        << "<p title=\"a&nbsp;b\">";
+    // Every encoding as the parser reads it; "Source" by byte-order mark,
+    // then declared encoding, else UTF-8.
+    const QString city = "<city name=\"Köln\">Straße</city>\n";
+    const QString cityTree = "city{name=Köln}";
+    const QStringList cityTable = { "name=Köln" };
+    const struct {
+        const char *tag;
+        const char *codec;
+        const char *declaration;
+        bool byteOrderMark;
+    } encodings[] = {
+        { "UTF-8 without declaration", "UTF-8", nullptr, false },
+        { "UTF-8 with BOM", "UTF-8", nullptr, true },
+        { "UTF-16LE with BOM", "UTF-16LE", "UTF-16", true },
+        { "UTF-16BE with BOM", "UTF-16BE", "UTF-16", true },
+        { "UTF-16LE declared UTF-16, no BOM", "UTF-16LE", "UTF-16", false },
+        { "UTF-16LE declared, no BOM", "UTF-16LE", "UTF-16LE", false },
+        { "UTF-16BE declared, no BOM", "UTF-16BE", "UTF-16BE", false },
+        { "UTF-32LE with BOM", "UTF-32LE", "UTF-32", true },
+        { "UTF-32BE with BOM", "UTF-32BE", "UTF-32", true },
+        { "ISO-8859-1 declared", "ISO-8859-1", "ISO-8859-1", false },
+        { "windows-1252 declared", "windows-1252", "windows-1252", false },
+        { "ISO-8859-15 declared", "ISO-8859-15", "ISO-8859-15", false },
+    };
+    for (const auto &encoding : encodings) {
+        const QString document = encoding.declaration ? declared(encoding.declaration, city) : city;
+        QTest::newRow(encoding.tag)
+            << "encoded.xml" << encoded(document, encoding.codec, encoding.byteOrderMark) << "" << ""
+            << QByteArray() << "encoded.xml" << cityTree << "/city" << cityTable << text
+            << "~>Straße</city>" << QString() << QSize() << document;
+    }
+    const QString japanese = declared("Shift_JIS", "<city name=\"東京\">日本橋</city>\n");
+    QTest::newRow("Shift_JIS declared")
+        << "encoded.xml" << encoded(japanese, "Shift_JIS", false) << "" << "" << QByteArray()
+        << "encoded.xml" << "city{name=東京}" << "/city" << QStringList { "name=東京" } << text
+        << "~>日本橋</city>" << QString() << QSize() << japanese;
+    QTest::newRow("UTF-16LE without BOM or declaration: the text up to its first zero byte")
+        << "encoded.xml" << encoded(city, "UTF-16LE", false) << "" << "" << QByteArray()
+        << "encoded.xml" << cityTree << "/city" << cityTable << text
+        << "~>Straße</city>" << QString() << QSize() << "<";
+    QTest::newRow("unknown encoding name: UTF-8")
+        << "encoded.xml" << encoded(declared("x-quillmere", city), "UTF-8", false) << "" << ""
+        << QByteArray() << "encoded.xml" << cityTree << "/city" << cityTable << text
+        << "~>Straße</city>" << QString() << QSize() << declared("x-quillmere", city);
+    QTest::newRow("Latin-1 undeclared: replacement characters")
+        << "encoded.xml" << encoded(city, "ISO-8859-1", false) << "" << "" << QByteArray()
+        << "encoded.xml" << "city{name=K\uFFFDln}" << "/city" << QStringList { "name=K\uFFFDln" } << text
+        << "~>Stra\uFFFDe</city>" << QString() << QSize() << "<city name=\"K\uFFFDln\">Stra\uFFFDe</city>";
+    QTest::newRow("CDATA picture too large to decode")
+        << "huge-image.xml" << QByteArray() << "picture/CDATA" << "" << QByteArray()
+        << "huge-image.xml" << "pictures(picture{kind=png,CDATA})" << "/pictures/picture/CDATA"
+        << QStringList() << QStringList { "Image" }
+        << QString() << QString() << QSize(0, 0) << "";
     QTest::newRow("refresh, valid change")
         << "catalog.xml" << QByteArray() << "book/note" << "rewrite" << QByteArray("<root a=\"1\"/>")
         << "catalog.xml" << "root{a=1}" << "/root"
@@ -303,6 +561,11 @@ void TestDocumentWindow::views_data()
         << "catalog.xml" << catalogTree << "/catalog/book"
         << bookTable << text
         << "~    <book " << QString() << QSize() << "<e>\n<e>\n";
+    QTest::newRow("refresh, file emptied keeps the old tree")
+        << "catalog.xml" << QByteArray() << "book" << "rewrite" << QByteArray()
+        << "catalog.xml" << catalogTree << "/catalog/book"
+        << bookTable << text
+        << "~    <book " << QString() << QSize() << "";
     QTest::newRow("refresh, file deleted")
         << "catalog.xml" << QByteArray() << "book" << "delete" << QByteArray()
         << "catalog.xml" << catalogTree << "/catalog/book"
@@ -582,6 +845,163 @@ void TestDocumentWindow::refreshDoesNotGrowMemory()
     qDebug("resident before %ld KB, after 100 refreshes %ld KB", before, after);
     QVERIFY(before > 0);
     QVERIFY2(after - before < 8 * 1024, "memory grew by more than 8 MB");
+}
+
+void TestDocumentWindow::boundedParseBuildsTheSameTree_data()
+{
+    QTest::addColumn<QByteArray>("document");
+
+    const QStringList fixtures = QDir(DataDir).entryList(QDir::Files, QDir::Name);
+    QVERIFY(fixtures.size() >= 10);
+    for (const QString &file : fixtures) {
+        QFile in(DataDir + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable(file)) << in.readAll();
+    }
+    QTest::newRow("256 levels") << chain(256);
+    QTest::newRow("256 levels inside an entity") << entityChain(256);
+    QTest::newRow("DocBook chapter") << docBookChapter(3);
+    QTest::newRow("XHTML page") << xhtmlPage(3);
+    QTest::newRow("entities in text and attribute values")
+        << entityUse("x&#38;amp;y", "<r a=\"&e;&lt;\" b='&e;'>&e;<c d=\"&e;\"/>&e;</r>");
+    QTest::newRow("parameter entities")
+        << QByteArray("<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'pe'>\"> %p; <!ENTITY % q SYSTEM \"q.ent\"> %q;]>"
+                      "<r>&e;</r>");
+    // The DOM keeps a skipped entity only where it stands in content.
+    QTest::newRow("skipped entity in a start tag")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a><b c=\"&u;\"/></a>");
+    QTest::newRow("skipped entity in the document element's start tag")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a c=\"x&u;y\"><b/></a>");
+    QTest::newRow("skipped entities after every kind of markup")
+        << QByteArray("<a>t&u;<b c=\"&v;\"/>&w;<!-- < -->&x;<?pi < ?>&y;<![CDATA[<]]>&z;<d/>&q;</a>");
+    QTest::newRow("skipped entity after a '>' in an attribute value")
+        << QByteArray("<a><b c=\"> &u;\" d='&v;'>&w;</b></a>");
+    QTest::newRow("skipped entity in a declaration")
+        << QByteArray("<!DOCTYPE a [<!ATTLIST a k CDATA \"&u;\"><!ENTITY % p SYSTEM \"p.ent\"> %p;]><a/>");
+    QTest::newRow("skipped entity then an element from an entity")
+        << entityUse("<b/>", "<r>&u;&e;</r>");
+    QTest::newRow("skipped entity then an entity in the same attribute value")
+        << entityUse("t", "<r><b c=\"&u;&e;\"/></r>");
+    QTest::newRow("entity with a skipped entity in content")
+        << entityUse("x&u;<b/>", "<r>&e;</r>");
+    QTest::newRow("namespaces") << QByteArray("<q:r xmlns:q=\"urn:q\" xmlns=\"urn:d\"><q:e q:k=\"v\"/><e/></q:r>");
+    QTest::newRow("white space only text")
+        << QByteArray("<r>  <a> </a>\n<b>x </b> <![CDATA[ ]]></r>");
+    QTest::newRow("not well-formed") << QByteArray("<r><a></r>");
+}
+
+// The reader that bounds the parse is the DOM's own, set up in the same way:
+// whatever it accepts gives the tree of QDomDocument::setContent.
+void TestDocumentWindow::boundedParseBuildsTheSameTree()
+{
+    QFETCH(QByteArray, document);
+    QDomDocument plain;
+    const bool parsed = plain.setContent(document);
+    QDomDocument bounded;
+    QCOMPARE(BoundedXmlReader::setContent(&bounded, document), parsed);
+    QCOMPARE(domDump(bounded), domDump(plain));
+    QCOMPARE(bounded.toString(4), plain.toString(4));
+}
+
+void TestDocumentWindow::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("device without end") << "device";
+    QTest::newRow("file that cannot be read") << "unreadable";
+}
+
+// Nothing blocks and nothing changes, as for a file that cannot be opened:
+// in a new window and on refresh.
+void TestDocumentWindow::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    if (kind == "unreadable" && geteuid() == 0)
+        QSKIP("root reads every file");
+    if (kind == "device" && !QFileInfo::exists("/dev/zero"))
+        QSKIP("no /dev/zero");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("document.xml");
+    auto replace = [&]() {
+        QFile::remove(path);
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "directory")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            writeFile(path, "<r/>");
+        if (kind == "unreadable")
+            QVERIFY(QFile(path).setPermissions(QFileDevice::Permissions()));
+    };
+
+    replace();
+    {
+        EditWindow window(path, nullptr);
+        QCOMPARE(window.windowTitle(), QString("Form"));
+        QCOMPARE(window.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+        QCOMPARE(sourceText(&window), QString());
+        QCOMPARE(window.findChild<QsciScintilla *>()->text(), QString());
+    }
+
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QVERIFY(QFile::copy(DataDir + "catalog.xml", path));
+    EditWindow window(path, nullptr);
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    const QString before = dump(tree->topLevelItem(0));
+    const QString source = sourceText(&window);
+    QVERIFY(source.contains("<catalog"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    replace();
+    window.readFile();
+    QCOMPARE(window.windowTitle(), QString("document.xml"));
+    QCOMPARE(dump(tree->topLevelItem(0)), before);
+    QCOMPARE(sourceText(&window), source);
+    QCOMPARE(window.findChild<QsciScintilla *>()->text(), source);
+}
+
+void TestDocumentWindow::busyCursorWhileReading_data()
+{
+    QTest::addColumn<QByteArray>("rewrite");
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("valid document") << QByteArray("<root a=\"1\"/>") << false;
+    QTest::newRow("malformed document") << QByteArray("<root>") << false;
+    QTest::newRow("too deep") << chain(257) << false;
+    QTest::newRow("file removed") << QByteArray() << true;
+}
+
+// The busy cursor is on while the file is read, and off however the read ends.
+void TestDocumentWindow::busyCursorWhileReading()
+{
+    QFETCH(QByteArray, rewrite);
+    QFETCH(bool, remove);
+    const QString path = tempDir.filePath("busy.xml");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(DataDir + "catalog.xml", path));
+    EditWindow window(path, nullptr);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    auto *preview = window.findChild<QsciScintilla *>();
+    QList<int> shapes;
+    connect(preview, &QsciScintilla::textChanged, [&shapes] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    if (remove)
+        QVERIFY(QFile::remove(path));
+    else
+        writeFile(path, rewrite);
+    window.readFile();
+
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (remove)
+        QVERIFY(shapes.isEmpty());
+    else
+        QVERIFY(!shapes.isEmpty() && shapes.count(int(Qt::WaitCursor)) == shapes.size());
 }
 
 QTEST_MAIN(TestDocumentWindow)

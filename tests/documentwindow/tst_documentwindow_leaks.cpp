@@ -34,6 +34,12 @@ void TestDocumentWindowLeaks::refreshAndClose()
         window->readFile();
     write("<root><broken></root>");
     window->readFile();
+    // Refused while the parse runs: what the DOM has built so far goes too.
+    write("<r>" + QByteArray("<e>").repeated(300) + QByteArray("</e>").repeated(300) + "</r>");
+    window->readFile();
+    write("<!DOCTYPE r [<!ENTITY e \"" + QByteArray(50000, 'x') + "\">]><r><a/>"
+          + QByteArray("&e;").repeated(100) + "</r>");
+    window->readFile();
     write("<other z=\"1\"><e/></other>");
     window->readFile();
     QCOMPARE(tree->topLevelItem(0)->text(0), QString("other"));

@@ -1,6 +1,7 @@
 #include "editwindow.h"
 #include "xmlelement.h"
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -132,6 +133,29 @@ void TestXmlElement::image_data()
     QTest::newRow("empty") << QByteArray() << QSize();
     QTest::newRow("no Base64 at all") << QByteArray("*** !!! ***") << QSize();
     QTest::newRow("Base64 of no picture") << QByteArray("aGVsbG8gd29ybGQ=") << QSize();
+    QTest::newRow("Base64 with foreign characters") << "*" + base64 + "*!" << QSize(20, 12);
+    const QByteArray picture = QByteArray::fromBase64(base64);
+    QTest::newRow("truncated PNG") << picture.left(picture.size() / 2).toBase64() << QSize();
+
+    QFile huge(DataDir + "huge-image.xml");
+    QVERIFY(huge.open(QIODevice::ReadOnly));
+    xml = huge.readAll();
+    start = xml.indexOf("<![CDATA[") + 9;
+    QTest::newRow("PNG that declares 50000 x 50000 pixels")
+        << xml.mid(start, xml.indexOf("]]>") - start) << QSize();
+
+    // One bit a pixel keeps the decoded pictures small.
+    auto monochrome = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toBase64();
+    };
+    QTest::newRow("PNG at the pixel bound") << monochrome(8192, 4096) << QSize(8192, 4096);
+    QTest::newRow("PNG one row above the pixel bound") << monochrome(8192, 4097) << QSize();
 }
 
 void TestXmlElement::image()
