@@ -2,6 +2,7 @@
 #include "ui_editwindow.h"
 
 #include "boundedxmlreader.h"
+#include "selfcontainedtextdocument.h"
 #include "xmlelement.h"
 #include "textprinter.h"
 #include "xmlhighlighter.h"
@@ -372,6 +373,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
 
     sourceHighlighter = new XmlHighlighter(ui->source_tab->document());
     new XmlHighlighter(ui->text_edit->document());
+    ui->decoded_text_edit->setDocument(new SelfContainedTextDocument(ui->decoded_text_edit));
     new XmlHighlighter(ui->decoded_text_edit->document());
 
     preview = new QsciScintilla;
