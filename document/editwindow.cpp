@@ -2,6 +2,7 @@
 #include "ui_editwindow.h"
 
 #include "boundedxmlreader.h"
+#include "selfcontainedtextdocument.h"
 #include "xmlelement.h"
 #include "textprinter.h"
 #include "viewhighlighter.h"
@@ -378,6 +379,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     // they show. "Decoded Text" renders HTML, so it stays a QTextEdit.
     sourceHighlighter = (new ViewHighlighter(ui->source_tab))->highlighter();
     new ViewHighlighter(ui->text_edit);
+    ui->decoded_text_edit->setDocument(new SelfContainedTextDocument(ui->decoded_text_edit));
     new XmlHighlighter(ui->decoded_text_edit->document());
 
     preview = new QsciScintilla;

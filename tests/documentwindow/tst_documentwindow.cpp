@@ -2,10 +2,12 @@
 #include "editwindow.h"
 #include "xmlelement.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +15,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +28,7 @@
 
 #include <memory>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,6 +255,38 @@ long residentKilobytes()
     return -1;
 }
 
+// The names of the entries of a watched folder that were opened or read
+// since the last call; "" stands for the folder itself.
+QStringList openedEntries(int watch)
+{
+    QStringList names;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = read(watch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + i);
+            names << QFile::decodeName(event->len ? event->name : "");
+            i += sizeof(inotify_event) + event->len;
+        }
+    }
+    return names;
+}
+
+// The intrinsic sizes of the document's pictures, as its layout gets them.
+QList<QSizeF> pictureSizes(QTextDocument *document)
+{
+    QList<QSizeF> sizes;
+    QTextObjectInterface *images = document->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    for (QTextBlock block = document->begin(); block != document->end(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                sizes << images->intrinsicSize(document, fragment.position(), fragment.charFormat());
+        }
+    }
+    return sizes;
+}
+
 } // namespace
 
 class TestDocumentWindow : public QObject
@@ -271,6 +308,8 @@ private slots:
     void onlyRegularFilesAreRead();
     void busyCursorWhileReading_data();
     void busyCursorWhileReading();
+    void decodedTextLoadsNothing_data();
+    void decodedTextLoadsNothing();
 
 private:
     QTemporaryDir tempDir;
@@ -1002,6 +1041,75 @@ void TestDocumentWindow::busyCursorWhileReading()
         QVERIFY(shapes.isEmpty());
     else
         QVERIFY(!shapes.isEmpty() && shapes.count(int(Qt::WaitCursor)) == shapes.size());
+}
+
+void TestDocumentWindow::decodedTextLoadsNothing_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("picture from a FIFO") << "fifo" << 1;
+    QTest::newRow("picture from a device without end") << "device" << 1;
+    QTest::newRow("picture from a readable file") << "file" << 1;
+    QTest::newRow("picture from a file URL") << "url" << 1;
+    QTest::newRow("picture by a relative name") << "relative" << 1;
+    QTest::newRow("picture in a data URL") << "data" << 1;
+    QTest::newRow("style sheet") << "stylesheet" << 0;
+    QTest::newRow("table background") << "background" << 0;
+}
+
+// HTML in an attribute value names files and pictures: the "Decoded Text"
+// view, shown and painted, opens none of them and decodes no picture, and
+// still shows the rest. Reading them would block on the FIFO for good and
+// read the device until memory runs out.
+void TestDocumentWindow::decodedTextLoadsNothing()
+{
+    QFETCH(QString, attribute);
+    QFETCH(int, pictures);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("folder");
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(mkfifo(QFile::encodeName(folder + "/fifo").constData(), 0600), 0);
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(folder + "/picture.png"));
+    writeFile(folder + "/style.css", "b { font-weight: normal }");
+    QFile fixture(DataDir + "outside-resources.xml");
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QString path = dir.filePath("document.xml");
+    writeFile(path, fixture.readAll().replace("FOLDER", QFile::encodeName(folder)));
+
+    // Relative names would be taken against the working directory.
+    const QString workingDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    const auto restoreDirectory = qScopeGuard([&] { QDir::setCurrent(workingDirectory); });
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    EditWindow window(path, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    QTreeWidgetItem *row = rowAt(tree, attribute);
+    QVERIFY(row);
+    clickRow(tree, row);
+    auto *tabs = window.findChild<QTabWidget *>("text_tabs");
+    QCOMPARE(tabTexts(tabs), QStringList({ "Text", "Decoded Text" }));
+    tabs->setCurrentIndex(1);
+    auto *view = window.findChild<QTextEdit *>("decoded_text_edit");
+    QVERIFY(view->isVisible());
+    view->viewport()->grab();
+
+    QCOMPARE(openedEntries(watch), QStringList());
+    QTextDocument *document = view->document();
+    const QTextCursor bold = document->find("bold");
+    QVERIFY(!bold.isNull());
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
+    // A picture keeps its place as a blank pixel.
+    QCOMPARE(pictureSizes(document), QVector<QSizeF>(pictures, QSizeF(1, 1)).toList());
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -1,0 +1,20 @@
+#ifndef SELFCONTAINEDTEXTDOCUMENT_H
+#define SELFCONTAINEDTEXTDOCUMENT_H
+
+#include <QTextDocument>
+
+// A text document that shows only what it holds: the pictures and style
+// sheets its HTML names are never loaded, neither from files nor from
+// data: URLs, so the text cannot decide which files the program reads.
+class SelfContainedTextDocument : public QTextDocument
+{
+    Q_OBJECT
+
+public:
+    explicit SelfContainedTextDocument(QObject *parent = nullptr);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};
+
+#endif // SELFCONTAINEDTEXTDOCUMENT_H
