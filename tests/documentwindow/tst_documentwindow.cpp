@@ -14,7 +14,6 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
