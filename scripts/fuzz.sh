@@ -17,8 +17,9 @@ mkdir -p "$pending"
 
 # Leak checking is off, for each input and at the exit of each worker: Qt
 # and fontconfig fill caches of their own on first use, which the checker
-# would take for a leak of the input that first needed them. The leak test
-# of the document window covers the release of the model. Shorter
+# would take for a leak of the input that first needed them, and a heap
+# scan after nearly every input would halve the speed. test_fuzzreplay
+# checks for leaks once, after all seeds and regressions. Shorter
 # allocation stacks and a smaller quarantine keep the allocator, which Qt
 # keeps busy, from slowing every input down by half.
 # 2 GB of memory and 30 s per input are far beyond what any input of at
