@@ -36,6 +36,7 @@ QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/fuzz_editwindow" \
 status=$?
 set -e
 
+seeds=$(cd "$root" && sha1sum tests/fuzz/seeds/*)
 found=0
 for input in "$work"/artifacts/crash-* "$work"/artifacts/leak-* \
              "$work"/artifacts/oom-* "$work"/artifacts/timeout-*; do
@@ -43,6 +44,8 @@ for input in "$work"/artifacts/crash-* "$work"/artifacts/leak-* \
     name=$(basename "$input")
     if [ -f "$root/tests/fuzz/regressions/$name" ]; then
         echo "Finding again: tests/fuzz/regressions/$name"
+    elif seed=$(echo "$seeds" | grep "^${name#*-} "); then
+        echo "Finding: the seed ${seed#*  }"
     else
         cp "$input" "$pending/$name"
         echo "Finding: tests/fuzz/regressions/pending/$name"
