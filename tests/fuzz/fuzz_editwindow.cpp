@@ -19,8 +19,9 @@ void dropMessage(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
 
-// One application and one file for the whole run; both stay reachable to
-// the end, so the leak checker does not count them.
+// One application and one file for the whole run. The application stays
+// to the end, reachable, so the leak checker does not count it; the folder
+// goes at the exit.
 QString inputPath()
 {
     static QString path;
@@ -31,8 +32,8 @@ QString inputPath()
         static char name[] = "fuzz_editwindow";
         static char *argv[] = { name, nullptr };
         new QApplication(argc, argv);
-        static QTemporaryDir *dir = new QTemporaryDir;
-        path = dir->filePath("input.xml");
+        static QTemporaryDir dir;
+        path = dir.filePath("input.xml");
     }
     return path;
 }
