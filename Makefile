@@ -1,9 +1,14 @@
 # make run: install what is missing, build and start Quillmere.
 # make test: the same set-up, then every test, headless.
+# make fuzz: the same set-up and clang, then the document window's fuzz
+# target for FUZZ_SECONDS seconds on FUZZ_JOBS worker processes.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -26,6 +31,15 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+$(FUZZ_DIR)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQUILLMERE_FUZZ=ON
+
+fuzz: deps
+	@scripts/install-deps.sh scripts/fuzz-packages.txt
+	@$(MAKE) --no-print-directory $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) --target fuzz_editwindow -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages of scripts/packages.txt that are missing.
+# Installs the Debian packages of the given lists (scripts/packages.txt when
+# none is given) that are missing.
 # As root it installs them; otherwise it prints the apt-get line and fails.
 set -eu
 
 here=$(dirname "$0")
+[ $# -gt 0 ] || set -- "$here/packages.txt"
 missing=""
-for pkg in $(grep -v '^#' "$here/packages.txt"); do
+for pkg in $(cat "$@" | grep -v '^#'); do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     case "$status" in
         *" installed") ;;
