@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench bench-large clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+# The open benchmark with the 1,000,000-sibling and 100 MB documents too
+# (needs about 10 GB of memory on the current code).
+bench-large: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_open --large
 
 clean:
 	rm -rf $(BUILD_DIR)
