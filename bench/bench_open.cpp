@@ -30,6 +30,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -93,25 +94,26 @@ QByteArray typicalDocument(int targetBytes)
 }
 
 // Every element carries several attributes and has short children, as in
-// a table exported from a database.
+// records exported from a database.
 QByteArray denseDocument(int targetBytes)
 {
-    static const char *const types[] = { "int", "text", "date", "flag" };
+    static const char *const states[] = { "active", "closed", "pending" };
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<table name=\"export\" version=\"2\" rows=\"many\">\n";
+                     "<export source=\"crm\" version=\"2.4\" created=\"2024-03-01T08:00:00\">\n";
     for (int r = 0; out.size() < targetBytes; ++r) {
         QByteArray n = QByteArray::number(r);
-        out += "  <row id=\"r" + n + "\" kind=\"k" + QByteArray::number(r % 7)
-               + "\" state=\"open\" rank=\"" + QByteArray::number(r % 100) + "\">\n";
-        for (int c = 0; c < 4; ++c) {
-            QByteArray col = QByteArray::number(c);
-            out += "    <cell col=\"" + col + "\" type=\"" + types[c] + "\" width=\""
-                   + QByteArray::number(8 + 4 * c) + "\"><v unit=\"u" + col + "\" scale=\"1\">"
-                   + QByteArray::number((r * 31 + c) % 1000) + "</v></cell>\n";
-        }
-        out += "  </row>\n";
+        QByteArray day = QByteArray::number(10 + r % 18);
+        out += "  <record id=\"r" + n + "\" type=\"customer\" status=\"" + states[r % 3]
+               + "\" created=\"2024-02-" + day + "T10:" + QByteArray::number(10 + r % 50)
+               + ":00\" owner=\"team-" + QByteArray::number(r % 9) + "\" region=\"north-east\">\n"
+               "    <name lang=\"en\" script=\"latn\" checked=\"yes\">Customer " + n + "</name>\n"
+               "    <contact kind=\"mail\" primary=\"true\" verified=\"2024-02-" + day
+               + "\">c" + n + "@example.org</contact>\n"
+               "    <balance currency=\"EUR\" scale=\"2\" sign=\"plus\">"
+               + QByteArray::number((r * 37) % 100000) + "</balance>\n"
+               "  </record>\n";
     }
-    out += "</table>\n";
+    out += "</export>\n";
     return out;
 }
 
@@ -153,6 +155,15 @@ double seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The processor time of this thread, which, unlike the clock, leaves out
+// the time other processes on a busy machine take from it.
+qint64 threadNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Runs the event loop until one second passes in which no event handling
 // took 3 ms or more. Returns the time until that quiet second began, or -1
 // when the loop did not become quiet within the limit.
@@ -162,19 +173,19 @@ double secondsUntilIdle(double limit)
     clock.start();
     qint64 quietSince = 0;
     for (;;) {
-        const qint64 before = clock.nsecsElapsed();
+        const qint64 before = threadNanoseconds();
         QApplication::processEvents();
-        const qint64 after = clock.nsecsElapsed();
-        if (after - before >= 3000000)
-            quietSince = after;
-        if (after - quietSince >= 1000000000)
+        const qint64 busy = threadNanoseconds() - before;
+        const qint64 now = clock.nsecsElapsed();
+        if (busy >= 3000000)
+            quietSince = now;
+        if (now - quietSince >= 1000000000)
             return quietSince / 1e9;
-        if (after > limit * 1e9)
+        if (now > limit * 1e9)
             return -1;
     }
 }
 
-// A step that ends with the event loop idle: the call itself, then the wait.
 double untilIdle(const std::function<void()> &step, double limit)
 {
     QElapsedTimer timer;
@@ -452,6 +463,9 @@ void printCase(const Case &c)
                 idleText(s.refresh).constData(),
                 s.refresh < 0 || open < 0 ? "-" : QByteArray::number(s.refresh / open, 'f', 2).constData(),
                 c.peakRatio(), c.sessionPeakRatio());
+    if (c.bytes < MB)
+        std::printf("%-12s (peaks of a file this small are the program's own memory: %.0f MB)\n", "",
+                    (c.memory.openPeakKb - c.memory.beforeKb) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -534,10 +548,9 @@ void printTargets(std::vector<Case> &cases)
         std::printf("typical-100 peak memory %.2f GB, %.1fx the file (<= 6 GB) %s\n", gb,
                     t->peakRatio(), verdict(gb <= 6));
     }
-    if (Case *c = findCase(cases, "chain-256")) {
-        const double ratio = c->construction / c->parse;
-        std::printf("chain-256 construction %.3f s, %.1fx its bare parse\n", c->construction, ratio);
-    }
+    if (Case *c = findCase(cases, "chain-256"))
+        std::printf("chain-256 construction %.3f s, against %.3f s for the bare parse of typical-10\n",
+                    c->construction, t10 ? t10->parse : 0.0);
 }
 
 } // namespace
