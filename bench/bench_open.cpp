@@ -439,8 +439,11 @@ void runCase(Case &c, const QString &path, double limit)
         window.reset();
         window.reset(new EditWindow(path, nullptr));
     });
-    c.shares = measureShares(window.get(), path);
     c.session = useWindow(window.get(), limit);
+    // Setting the views' texts again changes their state: the shares are
+    // taken from a window of their own, after the session.
+    window.reset(new EditWindow(path, nullptr));
+    c.shares = measureShares(window.get(), path);
     window.reset();
     QApplication::processEvents();
     c.memory = childMemory(path, limit);
