@@ -2,7 +2,8 @@
 // against a bare DOM parse of the same bytes, then the window shown until the
 // event loop is idle, a resize, the switch to "Source" and a refresh. The
 // ratios come from one run; the peak memory of each case from a fresh process
-// that goes through the same steps.
+// that goes through the same steps. Idle: a second in which no pass of the
+// event loop that delivered events took 3 ms or more of this thread's time.
 //
 // bench_open [--large] [--limit SECONDS] [CASE...]
 //   --large   also 1,000,000 sibling elements and a 100 MB typical document
@@ -164,26 +165,49 @@ qint64 threadNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Counts the events the application delivers. A pass of the event loop
+// that delivered none handled nothing, however long the machine kept it.
+class EventCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
 // Runs the event loop until one second passes in which no event handling
 // took 3 ms or more. Returns the time until that quiet second began, or -1
 // when the loop did not become quiet within the limit.
 double secondsUntilIdle(double limit)
 {
+    EventCounter events;
+    QCoreApplication::instance()->installEventFilter(&events);
     QElapsedTimer clock;
     clock.start();
     qint64 quietSince = 0;
+    double result = -1;
     for (;;) {
+        events.count = 0;
         const qint64 before = threadNanoseconds();
         QApplication::processEvents();
         const qint64 busy = threadNanoseconds() - before;
         const qint64 now = clock.nsecsElapsed();
-        if (busy >= 3000000)
+        if (busy >= 3000000 && events.count > 0)
             quietSince = now;
-        if (now - quietSince >= 1000000000)
-            return quietSince / 1e9;
+        if (now - quietSince >= 1000000000) {
+            result = quietSince / 1e9;
+            break;
+        }
         if (now > limit * 1e9)
-            return -1;
+            break;
     }
+    QCoreApplication::instance()->removeEventFilter(&events);
+    return result;
 }
 
 double untilIdle(const std::function<void()> &step, double limit)
