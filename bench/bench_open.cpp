@@ -139,6 +139,27 @@ QByteArray chain(int depth)
     return out;
 }
 
+// The processor time of this thread, which, unlike the clock, leaves out
+// the time other processes on a busy machine take from it.
+qint64 threadNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Times the work of this thread only: on a machine shared with other busy
+// processes, the clock would time them too.
+class Stopwatch
+{
+public:
+    Stopwatch() : start(threadNanoseconds()) {}
+    double seconds() const { return (threadNanoseconds() - start) / 1e9; }
+
+private:
+    qint64 start;
+};
+
 long statusKilobytes(const char *field)
 {
     QFile status("/proc/self/status");
@@ -149,20 +170,6 @@ long statusKilobytes(const char *field)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-double seconds(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e9;
-}
-
-// The processor time of this thread, which, unlike the clock, leaves out
-// the time other processes on a busy machine take from it.
-qint64 threadNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Counts the events the application delivers. A pass of the event loop
@@ -212,10 +219,9 @@ double secondsUntilIdle(double limit)
 
 double untilIdle(const std::function<void()> &step, double limit)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     step();
-    const double call = seconds(timer);
+    const double call = timer.seconds();
     const double idle = secondsUntilIdle(limit);
     return idle < 0 ? -1 : call + idle;
 }
@@ -296,10 +302,9 @@ double bestOf(int runs, const std::function<void()> &step)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
         step();
-        best = std::min(best, seconds(timer));
+        best = std::min(best, timer.seconds());
     }
     return best;
 }
@@ -366,8 +371,7 @@ double rowsSeconds(QTreeWidget *tree)
     const QIcon icon(QStringLiteral("://images/tag.png"));
     QTreeWidget copy;
     std::vector<QTreeWidgetItem *> items(rows.size());
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         QTreeWidgetItem *item = row.parent < 0 ? new QTreeWidgetItem : new QTreeWidgetItem(items[size_t(row.parent)]);
@@ -379,7 +383,7 @@ double rowsSeconds(QTreeWidget *tree)
         if (row.parent < 0)
             copy.addTopLevelItem(item);
     }
-    return seconds(timer);
+    return timer.seconds();
 }
 
 // Sets a text view's text again, timed, after emptying it untimed.
@@ -388,10 +392,9 @@ double viewSeconds(QWidget *view, const QString &text)
     if (!view)
         return 0;
     view->setProperty("plainText", QString());
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     view->setProperty("plainText", text);
-    return seconds(timer);
+    return timer.seconds();
 }
 
 Shares measureShares(EditWindow *window, const QString &path)
@@ -613,8 +616,9 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    std::printf("times in seconds; \"stuck\": not idle within %.0f s; peak: memory above the "
-                "start, times the file size\n", limit);
+    std::printf("times in seconds of this thread's processor time, waits for idle by the clock; "
+                "\"stuck\": not idle within %.0f s; peak: memory above the start, times the file "
+                "size\n", limit);
     std::printf("%-12s %6s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s\n", "case", "MB", "parse",
                 "constr", "c/par", "shown", "resize", "Source", "refresh", "r/open", "peak",
                 "peak+r");
