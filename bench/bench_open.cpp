@@ -139,8 +139,6 @@ QByteArray chain(int depth)
     return out;
 }
 
-// The processor time of this thread, which, unlike the clock, leaves out
-// the time other processes on a busy machine take from it.
 qint64 threadNanoseconds()
 {
     timespec now;
@@ -217,6 +215,8 @@ double secondsUntilIdle(double limit)
     return result;
 }
 
+// A step that ends with the event loop idle: the call in this thread's
+// time, then the wait by the clock.
 double untilIdle(const std::function<void()> &step, double limit)
 {
     Stopwatch timer;
