@@ -268,20 +268,27 @@ Session useWindow(EditWindow *window, double limit)
 
 // Child process: one case from a fresh start; prints the resident size
 // before the open, the peak until the shown window is idle and the peak of
-// the whole session, in kilobytes.
+// the whole session, in kilobytes, and the seconds from the start of the
+// open until the shown window is idle.
 int measureSession(const QString &path, double limit)
 {
     const long before = statusKilobytes("VmRSS:");
+    Stopwatch timer;
     std::unique_ptr<EditWindow> window(new EditWindow(path, nullptr));
+    const double construction = timer.seconds();
     Session s = useWindow(window.get(), limit);
-    std::printf("%ld %ld %ld\n", before, s.openPeakKb, s.peakKb);
+    std::printf("%ld %ld %ld %f\n", before, s.openPeakKb, s.peakKb,
+                s.shown < 0 ? -1 : construction + s.shown);
     return 0;
 }
 
+// A fresh process meets the heap as a user's first open does: pages not
+// yet touched, nothing freed to reuse. Sizes are compared on these figures.
 struct Memory {
     long beforeKb = 0;
     long openPeakKb = 0;
     long peakKb = 0;
+    double openToIdle = -1;
 };
 
 Memory childMemory(const QString &path, double limit)
@@ -295,6 +302,7 @@ Memory childMemory(const QString &path, double limit)
     m.beforeKb = fields.value(0).toLong();
     m.openPeakKb = fields.value(1).toLong();
     m.peakKb = fields.value(2).toLong();
+    m.openToIdle = fields.value(3, "-1").toDouble();
     return m;
 }
 
@@ -486,13 +494,13 @@ void printCase(const Case &c)
 {
     const Session &s = c.session;
     const double open = c.openToIdle();
-    std::printf("%-12s %6.1f %7.2f %7.2f %6.2f %7s %7s %7s %7s %6s %6.1f %6.1f\n",
+    std::printf("%-12s %6.1f %7.2f %7.2f %6.2f %7s %7s %7s %7s %6s %6.1f %6.1f %7s\n",
                 qPrintable(c.name), c.bytes / double(MB), c.parse, c.construction,
                 c.construction / c.parse, idleText(s.shown).constData(),
                 idleText(s.resized).constData(), idleText(s.source).constData(),
                 idleText(s.refresh).constData(),
                 s.refresh < 0 || open < 0 ? "-" : QByteArray::number(s.refresh / open, 'f', 2).constData(),
-                c.peakRatio(), c.sessionPeakRatio());
+                c.peakRatio(), c.sessionPeakRatio(), idleText(c.memory.openToIdle).constData());
     if (c.bytes < MB)
         std::printf("%-12s (peaks of a file this small are the program's own memory: %.0f MB)\n", "",
                     (c.memory.openPeakKb - c.memory.beforeKb) / 1024.0);
@@ -553,10 +561,11 @@ void printTargets(std::vector<Case> &cases)
         Case *small = findCase(cases, QString(kind) + "-10");
         Case *large = findCase(cases, QString(kind) + "-50");
         if (small && large) {
-            const double ratio = large->openToIdle() / small->openToIdle();
-            const bool idle = large->openToIdle() >= 0 && small->openToIdle() >= 0;
-            std::printf("%s-50 open to idle %s s, %.2fx the 10 MB figure (<= 5.5) %s\n", kind,
-                        idleText(large->openToIdle()).constData(), ratio, verdict(idle && ratio <= 5.5));
+            const double ratio = large->memory.openToIdle / small->memory.openToIdle;
+            const bool idle = large->memory.openToIdle >= 0 && small->memory.openToIdle >= 0;
+            std::printf("%s-50 open to idle in a fresh process %s s, %.2fx the 10 MB figure "
+                        "(<= 5.5) %s\n", kind, idleText(large->memory.openToIdle).constData(),
+                        ratio, verdict(idle && ratio <= 5.5));
         }
     }
     for (const Case &c : cases) {
@@ -571,10 +580,11 @@ void printTargets(std::vector<Case> &cases)
     Case *t10 = findCase(cases, "typical-10");
     if (Case *t = findCase(cases, "typical-100")) {
         const double gb = t->memory.openPeakKb / (1024.0 * 1024.0);
-        const bool idle = t->openToIdle() >= 0 && t10 && t10->openToIdle() >= 0;
-        const double ratio = t10 ? t->openToIdle() / t10->openToIdle() : 0;
-        std::printf("typical-100 open to idle %s s, %.2fx the 10 MB figure (<= 11) %s\n",
-                    idleText(t->openToIdle()).constData(), ratio, verdict(idle && ratio <= 11));
+        const bool idle = t->memory.openToIdle >= 0 && t10 && t10->memory.openToIdle >= 0;
+        const double ratio = t10 ? t->memory.openToIdle / t10->memory.openToIdle : 0;
+        std::printf("typical-100 open to idle in a fresh process %s s, %.2fx the 10 MB figure "
+                    "(<= 11) %s\n", idleText(t->memory.openToIdle).constData(), ratio,
+                    verdict(idle && ratio <= 11));
         std::printf("typical-100 peak memory %.2f GB, %.1fx the file (<= 6 GB) %s\n", gb,
                     t->peakRatio(), verdict(gb <= 6));
     }
@@ -619,9 +629,9 @@ int main(int argc, char *argv[])
     std::printf("times in seconds of this thread's processor time, waits for idle by the clock; "
                 "\"stuck\": not idle within %.0f s; peak: memory above the start, times the file "
                 "size\n", limit);
-    std::printf("%-12s %6s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s\n", "case", "MB", "parse",
+    std::printf("%-12s %6s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s %7s\n", "case", "MB", "parse",
                 "constr", "c/par", "shown", "resize", "Source", "refresh", "r/open", "peak",
-                "peak+r");
+                "peak+r", "fresh");
     for (size_t i = 0; i < cases.size(); ++i) {
         Case &c = cases[i];
         if (!args.isEmpty() && !args.contains(c.name))
@@ -631,7 +641,7 @@ int main(int argc, char *argv[])
     }
     std::printf("(shown: show() at 1200x800 until idle; resize: to 900x700; refresh: readFile "
                 "until idle, r/open against construction plus shown; peak+r: the peak "
-                "including the refresh)\n");
+                "including the refresh; fresh: construction plus shown in the fresh process)\n");
 
     std::printf("\nshares of the construction (s), each step timed by the Qt calls the window "
                 "makes for it\n");
