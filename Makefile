@@ -8,7 +8,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench bench-large fuzz clean
 
 all: build
 
@@ -31,6 +31,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+# The open benchmark with the 1,000,000-sibling and 100 MB documents too
+# (needs about 10 GB of memory on the current code).
+bench-large: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_open --large
 
 $(FUZZ_DIR)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQUILLMERE_FUZZ=ON

@@ -1,58 +1,130 @@
-// Opening documents: the whole EditWindow construction against a bare DOM
-// parse of the same bytes, measured side by side, and the peak memory of an
-// open measured in a child process per case.
+// Opening large documents as a user meets them: the window's construction
+// against a bare DOM parse of the same bytes, then the window shown until the
+// event loop is idle, a resize, the switch to "Source" and a refresh. The
+// ratios come from one run; the peak memory of each case from a fresh process
+// that goes through the same steps. Idle: a second in which no pass of the
+// event loop that delivered events took 3 ms or more of this thread's time.
+//
+// bench_open [--large] [--limit SECONDS] [CASE...]
+//   --large   also 1,000,000 sibling elements and a 100 MB typical document
+//   --limit   give up waiting for an idle event loop after this long (120 s)
+//   CASE      run only the named cases (e.g. typical-10 dense-50)
 
 #include "editwindow.h"
-#include "xmlhighlighter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBuffer>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTextStream>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QXmlStreamReader>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// An everyday document: records with attributes, text and comments, six
-// element levels deep.
-QByteArray typicalDocument(int targetBytes, bool oneLine)
+const int MB = 1024 * 1024;
+
+// A picture as a mail program would embed it: Base64 in lines of 76.
+QByteArray base64Picture()
 {
-    const char *nl = oneLine ? "" : "\n";
-    auto indent = [oneLine](int level) { return oneLine ? QByteArray() : QByteArray(2 * level, ' '); };
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    out += nl;
-    out += "<library name=\"main\" xmlns:x=\"urn:example\">";
-    out += nl;
+    QImage image(240, 160, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 240, 160);
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(image.rect(), gradient);
+    painter.drawEllipse(40, 30, 160, 100);
+    painter.end();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QByteArray encoded = buffer.data().toBase64();
+    QByteArray out;
+    for (int i = 0; i < encoded.size(); i += 76)
+        out += encoded.mid(i, 76) + "\n";
+    return out;
+}
+
+// An everyday document: records with attributes, text and comments, six
+// element levels deep, and a picture near the start.
+QByteArray typicalDocument(int targetBytes)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<library name=\"main\" xmlns:x=\"urn:example\">\n"
+                     "  <cover type=\"image/png\"><![CDATA[\n" + base64Picture() + "]]></cover>\n";
     for (int g = 0; out.size() < targetBytes; ++g) {
         QByteArray n = QByteArray::number(g);
-        out += indent(1) + "<shelf id=\"s" + n + "\" room=\"" + QByteArray::number(g % 17) + "\">" + nl;
-        out += indent(2) + "<!-- shelf " + n + " -->" + nl;
+        out += "  <shelf id=\"s" + n + "\" room=\"" + QByteArray::number(g % 17) + "\">\n";
+        out += "    <!-- shelf " + n + " -->\n";
         for (int b = 0; b < 4; ++b) {
             QByteArray m = QByteArray::number(b);
-            out += indent(2) + "<book isbn=\"978-" + n + "-" + m + "\" lang=\"en\" x:state=\"ok\">" + nl;
-            out += indent(3) + "<title>Collected notes, volume " + m + "</title>" + nl;
-            out += indent(3) + "<authors>" + nl;
-            out += indent(4) + "<author role=\"main\"><name first=\"Ada\" last=\"Tolvastra\">"
-                   "Ada &amp; friends</name></author>" + nl;
-            out += indent(4) + "<author role=\"editor\"><name first=\"Lin\" last=\"Quill\">"
-                   "Lin Quill</name></author>" + nl;
-            out += indent(3) + "</authors>" + nl;
-            out += indent(3) + "<summary>A short summary of the book with some words in it, "
-                   "enough to be a paragraph of ordinary text.</summary>" + nl;
-            out += indent(3) + "<!-- checked " + m + " -->" + nl;
-            out += indent(2) + "</book>" + nl;
+            out += "    <book isbn=\"978-" + n + "-" + m + "\" lang=\"en\" x:state=\"ok\">\n"
+                   "      <title>Collected notes, volume " + m + "</title>\n"
+                   "      <authors>\n"
+                   "        <author role=\"main\"><name first=\"Ada\" last=\"Tolvastra\">"
+                   "Ada &amp; friends</name></author>\n"
+                   "        <author role=\"editor\"><name first=\"Lin\" last=\"Quill\">"
+                   "Lin Quill</name></author>\n"
+                   "      </authors>\n"
+                   "      <summary>A short summary of the book with some words in it, "
+                   "enough to be a paragraph of ordinary text.</summary>\n"
+                   "      <!-- checked " + m + " -->\n"
+                   "    </book>\n";
         }
-        out += indent(1) + "</shelf>" + nl;
+        out += "  </shelf>\n";
     }
-    out += "</library>";
-    out += nl;
+    out += "</library>\n";
+    return out;
+}
+
+// Every element carries several attributes and has short children, as in
+// records exported from a database.
+QByteArray denseDocument(int targetBytes)
+{
+    static const char *const states[] = { "active", "closed", "pending" };
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<export source=\"crm\" version=\"2.4\" created=\"2024-03-01T08:00:00\">\n";
+    for (int r = 0; out.size() < targetBytes; ++r) {
+        QByteArray n = QByteArray::number(r);
+        QByteArray day = QByteArray::number(10 + r % 18);
+        out += "  <record id=\"r" + n + "\" type=\"customer\" status=\"" + states[r % 3]
+               + "\" created=\"2024-02-" + day + "T10:" + QByteArray::number(10 + r % 50)
+               + ":00\" owner=\"team-" + QByteArray::number(r % 9) + "\" region=\"north-east\">\n"
+               "    <name lang=\"en\" script=\"latn\" checked=\"yes\">Customer " + n + "</name>\n"
+               "    <contact kind=\"mail\" primary=\"true\" verified=\"2024-02-" + day
+               + "\">c" + n + "@example.org</contact>\n"
+               "    <balance currency=\"EUR\" scale=\"2\" sign=\"plus\">"
+               + QByteArray::number((r * 37) % 100000) + "</balance>\n"
+               "  </record>\n";
+    }
+    out += "</export>\n";
+    return out;
+}
+
+QByteArray siblingsDocument(int count)
+{
+    QByteArray out = "<list>\n";
+    out.reserve(count * 5 + 16);
+    for (int i = 0; i < count; ++i)
+        out += "<a/>\n";
+    out += "</list>\n";
     return out;
 }
 
@@ -67,6 +139,25 @@ QByteArray chain(int depth)
     return out;
 }
 
+qint64 threadNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Times the work of this thread only: on a machine shared with other busy
+// processes, the clock would time them too.
+class Stopwatch
+{
+public:
+    Stopwatch() : start(threadNanoseconds()) {}
+    double seconds() const { return (threadNanoseconds() - start) / 1e9; }
+
+private:
+    qint64 start;
+};
+
 long statusKilobytes(const char *field)
 {
     QFile status("/proc/self/status");
@@ -79,108 +170,428 @@ long statusKilobytes(const char *field)
     return -1;
 }
 
-QByteArray readAll(const QString &path)
+// Counts the events the application delivers. A pass of the event loop
+// that delivered none handled nothing, however long the machine kept it.
+class EventCounter : public QObject
 {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
+public:
+    int count = 0;
 
-double bareParseMs(const QByteArray &bytes, int runs)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            QDomDocument document;
-            document.setContent(bytes);
-        }
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-double openMs(const QString &path, int runs)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        std::unique_ptr<EditWindow> window(new EditWindow(path, nullptr));
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-// The part of an open that goes to the two coloured text views: the file's
-// text in "Source" and the root element's saved text in "Text".
-double textViewsMs(const QByteArray &bytes, int runs)
-{
-    QString fileText = QString::fromUtf8(bytes);
-    QString saved;
+protected:
+    bool eventFilter(QObject *, QEvent *) override
     {
-        QDomDocument document;
-        document.setContent(bytes);
-        QTextStream stream(&saved);
-        document.documentElement().save(stream, 4);
+        ++count;
+        return false;
     }
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            QTextEdit source;
-            new XmlHighlighter(source.document());
-            source.setPlainText(fileText);
-            QTextEdit text;
-            new XmlHighlighter(text.document());
-            text.setPlainText(saved);
+};
+
+// Runs the event loop until one second passes in which no event handling
+// took 3 ms or more. Returns the time until that quiet second began, or -1
+// when the loop did not become quiet within the limit.
+double secondsUntilIdle(double limit)
+{
+    EventCounter events;
+    QCoreApplication::instance()->installEventFilter(&events);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 quietSince = 0;
+    double result = -1;
+    for (;;) {
+        events.count = 0;
+        const qint64 before = threadNanoseconds();
+        QApplication::processEvents();
+        const qint64 busy = threadNanoseconds() - before;
+        const qint64 now = clock.nsecsElapsed();
+        if (busy >= 3000000 && events.count > 0)
+            quietSince = now;
+        if (now - quietSince >= 1000000000) {
+            result = quietSince / 1e9;
+            break;
         }
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        if (now > limit * 1e9)
+            break;
     }
-    return best;
+    QCoreApplication::instance()->removeEventFilter(&events);
+    return result;
 }
 
-// Child process: peak memory of one open (or one bare parse) in kilobytes,
-// above what the process held before.
-int measureMemory(const QString &mode, const QString &path)
+// A step that ends with the event loop idle: the call in this thread's
+// time, then the wait by the clock.
+double untilIdle(const std::function<void()> &step, double limit)
 {
-    long before = statusKilobytes("VmRSS:");
-    if (mode == "--memory-open") {
-        EditWindow window(path, nullptr);
-        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
-    } else if (mode == "--memory-views") {
-        textViewsMs(readAll(path), 1);
-        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
-    } else {
-        QByteArray bytes = readAll(path);
-        QDomDocument document;
-        document.setContent(bytes);
-        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+    Stopwatch timer;
+    step();
+    const double call = timer.seconds();
+    const double idle = secondsUntilIdle(limit);
+    return idle < 0 ? -1 : call + idle;
+}
+
+int tabIndex(QTabWidget *tabs, const QString &title)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == title)
+            return i;
     }
+    return -1;
+}
+
+// What a user does first with a large document. Times are in seconds, -1
+// when the window did not become idle; peaks are VmHWM in kilobytes.
+struct Session {
+    double shown = -1;
+    double resized = -1;
+    double source = -1;
+    double refresh = -1;
+    long openPeakKb = 0;
+    long peakKb = 0;
+};
+
+Session useWindow(EditWindow *window, double limit)
+{
+    Session s;
+    s.shown = untilIdle([window] {
+        window->resize(1200, 800);
+        window->show();
+    }, limit);
+    s.openPeakKb = statusKilobytes("VmHWM:");
+    if (s.shown >= 0)
+        s.resized = untilIdle([window] { window->resize(900, 700); }, limit);
+    if (s.resized >= 0)
+        s.source = untilIdle([window] {
+            window->setCurrentIndex(tabIndex(window, QStringLiteral("Source")));
+        }, limit);
+    if (s.source >= 0)
+        s.refresh = untilIdle([window] { window->readFile(); }, limit);
+    s.peakKb = statusKilobytes("VmHWM:");
+    return s;
+}
+
+// Child process: one case from a fresh start; prints the resident size
+// before the open, the peak until the shown window is idle and the peak of
+// the whole session, in kilobytes, and the seconds from the start of the
+// open until the shown window is idle.
+int measureSession(const QString &path, double limit)
+{
+    const long before = statusKilobytes("VmRSS:");
+    Stopwatch timer;
+    std::unique_ptr<EditWindow> window(new EditWindow(path, nullptr));
+    const double construction = timer.seconds();
+    Session s = useWindow(window.get(), limit);
+    std::printf("%ld %ld %ld %f\n", before, s.openPeakKb, s.peakKb,
+                s.shown < 0 ? -1 : construction + s.shown);
     return 0;
 }
 
-long childMemory(const QString &mode, const QString &path)
+// A fresh process meets the heap as a user's first open does: pages not
+// yet touched, nothing freed to reuse. Sizes are compared on these figures.
+struct Memory {
+    long beforeKb = 0;
+    long openPeakKb = 0;
+    long peakKb = 0;
+    double openToIdle = -1;
+};
+
+Memory childMemory(const QString &path, double limit)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), { mode, path });
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--one-case"), path, QString::number(limit) });
     child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toLong();
+    const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
+    Memory m;
+    m.beforeKb = fields.value(0).toLong();
+    m.openPeakKb = fields.value(1).toLong();
+    m.peakKb = fields.value(2).toLong();
+    m.openToIdle = fields.value(3, "-1").toDouble();
+    return m;
+}
+
+double bestOf(int runs, const std::function<void()> &step)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        Stopwatch timer;
+        step();
+        best = std::min(best, timer.seconds());
+    }
+    return best;
+}
+
+double bareParse(const QByteArray &bytes)
+{
+    QDomDocument document;
+    return document.setContent(bytes) ? 0 : 1;
+}
+
+// The steps of an open, each timed as the public Qt calls the window makes
+// for it; what the window's own total leaves over is its model and the rest.
+struct Shares {
+    double read = 0;
+    double depth = 0;
+    double serialise = 0;
+    double rows = -1;
+    double views = 0;
+    double preview = 0;
+};
+
+int deepestLevel(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int deepest = 0;
+    while (!reader.atEnd()) {
+        QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            deepest = std::max(deepest, ++depth);
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return deepest;
+}
+
+QByteArray savedText(const QDomElement &root)
+{
+    QString text;
+    QTextStream stream(&text);
+    root.save(stream, 4);
+    stream.flush();
+    return text.toUtf8();
+}
+
+// The tree's rows built again, in a tree of their own, with the same texts
+// and shape as the window's.
+double rowsSeconds(QTreeWidget *tree)
+{
+    struct Row {
+        int parent;
+        QString name;
+        QString value;
+    };
+    std::vector<Row> rows;
+    QHash<QTreeWidgetItem *, int> indexOf;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *parent = (*it)->parent();
+        indexOf.insert(*it, int(rows.size()));
+        rows.push_back({ parent ? indexOf.value(parent) : -1, (*it)->text(0), (*it)->text(1) });
+    }
+    indexOf.clear();
+
+    const QIcon icon(QStringLiteral("://images/tag.png"));
+    QTreeWidget copy;
+    std::vector<QTreeWidgetItem *> items(rows.size());
+    Stopwatch timer;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        QTreeWidgetItem *item = row.parent < 0 ? new QTreeWidgetItem : new QTreeWidgetItem(items[size_t(row.parent)]);
+        item->setText(0, row.name);
+        item->setText(1, row.value);
+        item->setIcon(0, icon);
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(item)));
+        items[i] = item;
+        if (row.parent < 0)
+            copy.addTopLevelItem(item);
+    }
+    return timer.seconds();
+}
+
+// Sets a text view's text again, timed, after emptying it untimed.
+double viewSeconds(QWidget *view, const QString &text)
+{
+    if (!view)
+        return 0;
+    view->setProperty("plainText", QString());
+    Stopwatch timer;
+    view->setProperty("plainText", text);
+    return timer.seconds();
+}
+
+Shares measureShares(EditWindow *window, const QString &path)
+{
+    Shares s;
+    QByteArray bytes;
+    QString text;
+    s.read = bestOf(1, [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+        text = QString::fromUtf8(bytes);
+    });
+    s.depth = bestOf(1, [&] { deepestLevel(bytes); });
+    {
+        QDomDocument document;
+        document.setContent(bytes);
+        s.serialise = bestOf(1, [&] { savedText(document.documentElement()); });
+    }
+    if (QTreeWidget *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget")))
+        s.rows = rowsSeconds(tree);
+
+    // The views keep their class and their colouring, whatever these are.
+    QWidget *source = window->findChild<QAbstractScrollArea *>(QStringLiteral("source_tab"));
+    QWidget *textView = window->findChild<QAbstractScrollArea *>(QStringLiteral("text_edit"));
+    const QString rootText = textView ? textView->property("plainText").toString() : QString();
+    s.views = viewSeconds(source, text) + viewSeconds(textView, rootText);
+    if (QsciScintilla *preview = window->findChild<QsciScintilla *>()) {
+        preview->clear();
+        s.preview = bestOf(1, [&] { preview->setText(text); });
+    }
+    return s;
 }
 
 struct Case {
-    const char *name;
-    QByteArray bytes;
-    QString path;
-    double parseMs = 0;
-    double openMs = 0;
-    double viewsMs = 0;
-    long openKb = 0;
-    long parseKb = 0;
-    long viewsKb = 0;
+    QString name;
+    QString kind;
+    int megabytes;
+    QByteArray (*generate)(int);
+    int argument;
+    // Filled in by the run.
+    qint64 bytes = 0;
+    bool ran = false;
+    double parse = 0;
+    double construction = 0;
+    Session session;
+    Shares shares;
+    Memory memory;
+
+    double openToIdle() const { return session.shown < 0 ? -1 : construction + session.shown; }
+    double peakRatio() const { return (memory.openPeakKb - memory.beforeKb) * 1024.0 / bytes; }
+    double sessionPeakRatio() const { return (memory.peakKb - memory.beforeKb) * 1024.0 / bytes; }
 };
+
+void runCase(Case &c, const QString &path, double limit)
+{
+    {
+        const QByteArray bytes = c.generate(c.argument);
+        c.bytes = bytes.size();
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        const int runs = c.megabytes >= 50 ? 1 : 3;
+        c.parse = bestOf(runs, [&] { bareParse(bytes); });
+    }
+    std::unique_ptr<EditWindow> window;
+    c.construction = bestOf(c.megabytes >= 50 ? 1 : 2, [&] {
+        window.reset();
+        window.reset(new EditWindow(path, nullptr));
+    });
+    c.session = useWindow(window.get(), limit);
+    // Setting the views' texts again changes their state: the shares are
+    // taken from a window of their own, after the session.
+    window.reset(new EditWindow(path, nullptr));
+    c.shares = measureShares(window.get(), path);
+    window.reset();
+    QApplication::processEvents();
+    c.memory = childMemory(path, limit);
+    c.ran = true;
+}
+
+QByteArray idleText(double s)
+{
+    return s < 0 ? QByteArray("stuck") : QByteArray::number(s, 'f', 2);
+}
+
+void printCase(const Case &c)
+{
+    const Session &s = c.session;
+    const double open = c.openToIdle();
+    std::printf("%-12s %6.1f %7.2f %7.2f %6.2f %7s %7s %7s %7s %6s %6.1f %6.1f %7s\n",
+                qPrintable(c.name), c.bytes / double(MB), c.parse, c.construction,
+                c.construction / c.parse, idleText(s.shown).constData(),
+                idleText(s.resized).constData(), idleText(s.source).constData(),
+                idleText(s.refresh).constData(),
+                s.refresh < 0 || open < 0 ? "-" : QByteArray::number(s.refresh / open, 'f', 2).constData(),
+                c.peakRatio(), c.sessionPeakRatio(), idleText(c.memory.openToIdle).constData());
+    if (c.bytes < MB)
+        std::printf("%-12s (peaks of a file this small are the program's own memory: %.0f MB)\n", "",
+                    (c.memory.openPeakKb - c.memory.beforeKb) / 1024.0);
+    std::fflush(stdout);
+}
+
+void printShares(const Case &c)
+{
+    const Shares &s = c.shares;
+    const double total = c.construction;
+    const double rows = std::max(0.0, s.rows);
+    const double parse = c.parse;
+    const double rest = total - parse - s.read - s.depth - s.serialise - rows - s.views - s.preview;
+    auto share = [total](double part) { return 100.0 * part / total; };
+    std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  depth %4.1f%%  serialise %4.1f%%  "
+                "rows %s  views %4.1f%%  preview %4.1f%%  model and rest %5.1f%%\n",
+                qPrintable(c.name), total, share(s.read), share(parse), share(s.depth),
+                share(s.serialise),
+                s.rows < 0 ? "n/a" : qPrintable(QString::asprintf("%4.1f%%", share(rows))),
+                share(s.views), share(s.preview), share(rest));
+}
+
+const char *verdict(bool ok)
+{
+    return ok ? "ok" : "MISSED";
+}
+
+Case *findCase(std::vector<Case> &cases, const QString &name)
+{
+    for (Case &c : cases) {
+        if (c.name == name && c.ran)
+            return &c;
+    }
+    return nullptr;
+}
+
+void printTargets(std::vector<Case> &cases)
+{
+    std::printf("\ntargets\n");
+    if (Case *t = findCase(cases, "typical-10")) {
+        const Session &s = t->session;
+        const double ratio = t->construction / t->parse;
+        std::printf("typical-10 construction %.2fx the bare parse (<= 6) %s\n", ratio, verdict(ratio <= 6));
+        std::printf("typical-10 shown and idle %s s after construction (<= 0.5) %s\n",
+                    idleText(s.shown).constData(), verdict(s.shown >= 0 && s.shown <= 0.5));
+        std::printf("typical-10 resize idle %s s (<= 0.3) %s, \"Source\" idle %s s (<= 0.3) %s\n",
+                    idleText(s.resized).constData(), verdict(s.resized >= 0 && s.resized <= 0.3),
+                    idleText(s.source).constData(), verdict(s.source >= 0 && s.source <= 0.3));
+        const double refresh = s.refresh / t->openToIdle();
+        std::printf("typical-10 refresh %.2fx the open (<= 1.2) %s\n", refresh,
+                    verdict(s.refresh >= 0 && t->openToIdle() >= 0 && refresh <= 1.2));
+    }
+    if (Case *d = findCase(cases, "dense-10")) {
+        const double ratio = d->construction / d->parse;
+        std::printf("dense-10 construction %.2fx the bare parse (<= 8) %s\n", ratio, verdict(ratio <= 8));
+    }
+    for (const char *kind : { "typical", "dense" }) {
+        Case *small = findCase(cases, QString(kind) + "-10");
+        Case *large = findCase(cases, QString(kind) + "-50");
+        if (small && large) {
+            const double ratio = large->memory.openToIdle / small->memory.openToIdle;
+            const bool idle = large->memory.openToIdle >= 0 && small->memory.openToIdle >= 0;
+            std::printf("%s-50 open to idle in a fresh process %s s, %.2fx the 10 MB figure "
+                        "(<= 5.5) %s\n", kind, idleText(large->memory.openToIdle).constData(),
+                        ratio, verdict(idle && ratio <= 5.5));
+        }
+    }
+    for (const Case &c : cases) {
+        if (c.ran && c.megabytes <= 50 && c.kind != "siblings" && c.kind != "chain")
+            std::printf("%s peak memory %.1fx the file (<= 55) %s\n", qPrintable(c.name),
+                        c.peakRatio(), verdict(c.peakRatio() <= 55));
+    }
+    if (Case *s = findCase(cases, "siblings-1M"))
+        std::printf("siblings-1M peak memory %.1fx the file (<= 200) %s, %.0f bytes per element\n",
+                    s->peakRatio(), verdict(s->peakRatio() <= 200),
+                    (s->memory.openPeakKb - s->memory.beforeKb) * 1024.0 / 1e6);
+    Case *t10 = findCase(cases, "typical-10");
+    if (Case *t = findCase(cases, "typical-100")) {
+        const double gb = t->memory.openPeakKb / (1024.0 * 1024.0);
+        const bool idle = t->memory.openToIdle >= 0 && t10 && t10->memory.openToIdle >= 0;
+        const double ratio = t10 ? t->memory.openToIdle / t10->memory.openToIdle : 0;
+        std::printf("typical-100 open to idle in a fresh process %s s, %.2fx the 10 MB figure "
+                    "(<= 11) %s\n", idleText(t->memory.openToIdle).constData(), ratio,
+                    verdict(idle && ratio <= 11));
+        std::printf("typical-100 peak memory %.2f GB, %.1fx the file (<= 6 GB) %s\n", gb,
+                    t->peakRatio(), verdict(gb <= 6));
+    }
+    if (Case *c = findCase(cases, "chain-256"))
+        std::printf("chain-256 construction %.3f s, against %.3f s for the bare parse of typical-10\n",
+                    c->construction, t10 ? t10->parse : 0.0);
+}
 
 } // namespace
 
@@ -188,62 +599,56 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1).startsWith("--memory"))
-        return measureMemory(args.at(1), args.at(2));
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.size() == 3 && args.at(0) == "--one-case")
+        return measureSession(args.at(1), args.at(2).toDouble());
 
-    QTemporaryDir dir;
-    const int MB = 1024 * 1024;
-    std::vector<Case> cases;
-    cases.push_back({ "typical 5 MB", typicalDocument(5 * MB, false), {} });
-    cases.push_back({ "typical 10 MB", typicalDocument(10 * MB, false), {} });
-    cases.push_back({ "typical 20 MB", typicalDocument(20 * MB, false), {} });
-    cases.push_back({ "one line 5 MB", typicalDocument(5 * MB, true), {} });
-    cases.push_back({ "chain 256 levels", chain(256), {} });
-
-    std::printf("%-18s %10s %10s %10s %8s %10s %12s %12s %8s\n", "case", "bytes", "parse ms", "open ms",
-                "open/par", "views ms", "open peak KB", "parse pk KB", "peak/sz");
-    for (size_t i = 0; i < cases.size(); ++i) {
-        Case &c = cases[i];
-        c.path = dir.filePath(QString("case%1.xml").arg(i));
-        QFile out(c.path);
-        out.open(QIODevice::WriteOnly);
-        out.write(c.bytes);
-        out.close();
-        int runs = c.bytes.size() > 8 * MB ? 2 : 3;
-        c.parseMs = bareParseMs(c.bytes, runs);
-        c.openMs = openMs(c.path, runs);
-        c.viewsMs = textViewsMs(c.bytes, runs);
-        c.openKb = childMemory("--memory-open", c.path);
-        c.parseKb = childMemory("--memory-parse", c.path);
-        c.viewsKb = childMemory("--memory-views", c.path);
-        std::printf("%-18s %10d %10.1f %10.1f %8.2f %10.1f %12ld %12ld %8.1f\n", c.name,
-                    int(c.bytes.size()), c.parseMs, c.openMs, c.openMs / c.parseMs, c.viewsMs,
-                    c.openKb, c.parseKb,
-                    c.openKb * 1024.0 / c.bytes.size());
-        std::fflush(stdout);
+    bool large = args.removeAll(QStringLiteral("--large")) > 0;
+    double limit = 120;
+    const int limitAt = args.indexOf(QStringLiteral("--limit"));
+    if (limitAt >= 0 && limitAt + 1 < args.size()) {
+        limit = args.at(limitAt + 1).toDouble();
+        args.removeAt(limitAt);
+        args.removeAt(limitAt);
     }
 
-    const Case &t5 = cases[0], &t10 = cases[1], &t20 = cases[2], &deep = cases[4];
-    auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
-    double openRatio = t10.openMs / t10.parseMs;
-    double doubling1 = t10.openMs / t5.openMs;
-    double doubling2 = t20.openMs / t10.openMs;
-    std::printf("\nopen of 10 MB / its bare parse: %.2f (target <= 8) %s\n", openRatio,
-                verdict(openRatio <= 8));
-    std::printf("  of which the two coloured text views: %.2f x the bare parse\n",
-                t10.viewsMs / t10.parseMs);
-    std::printf("time 5 -> 10 MB: %.2fx, 10 -> 20 MB: %.2fx (target <= 2.3) %s\n", doubling1,
-                doubling2, verdict(doubling1 <= 2.3 && doubling2 <= 2.3));
-    std::printf("256-level chain open %.1f ms vs bare parse of 10 MB %.1f ms %s\n", deep.openMs,
-                t10.parseMs, verdict(deep.openMs < t10.parseMs));
-    bool memoryOk = true;
-    for (int i = 0; i < 3; ++i)
-        memoryOk = memoryOk && cases[i].openKb * 1024.0 <= 80.0 * cases[i].bytes.size();
-    std::printf("peak memory of typical opens <= 80x file size: %s\n", verdict(memoryOk));
-    for (int i = 0; i < 3; ++i)
-        std::printf("  %s: %.1fx the file size, of which the two coloured text views alone %.1fx\n",
-                    cases[i].name, cases[i].openKb * 1024.0 / cases[i].bytes.size(),
-                    cases[i].viewsKb * 1024.0 / cases[i].bytes.size());
+    std::vector<Case> cases = {
+        { "typical-10", "typical", 10, typicalDocument, 10 * MB },
+        { "dense-10", "dense", 10, denseDocument, 10 * MB },
+        { "typical-50", "typical", 50, typicalDocument, 50 * MB },
+        { "dense-50", "dense", 50, denseDocument, 50 * MB },
+        { "chain-256", "chain", 0, chain, 256 },
+    };
+    if (large) {
+        cases.push_back({ "siblings-1M", "siblings", 5, siblingsDocument, 1000000 });
+        cases.push_back({ "typical-100", "typical", 100, typicalDocument, 100 * MB });
+    }
+
+    QTemporaryDir dir;
+    std::printf("times in seconds of this thread's processor time, waits for idle by the clock; "
+                "\"stuck\": not idle within %.0f s; peak: memory above the start, times the file "
+                "size\n", limit);
+    std::printf("%-12s %6s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s %7s\n", "case", "MB", "parse",
+                "constr", "c/par", "shown", "resize", "Source", "refresh", "r/open", "peak",
+                "peak+r", "fresh");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case &c = cases[i];
+        if (!args.isEmpty() && !args.contains(c.name))
+            continue;
+        runCase(c, dir.filePath(QString("case%1.xml").arg(i)), limit);
+        printCase(c);
+    }
+    std::printf("(shown: show() at 1200x800 until idle; resize: to 900x700; refresh: readFile "
+                "until idle, r/open against construction plus shown; peak+r: the peak "
+                "including the refresh; fresh: construction plus shown in the fresh process)\n");
+
+    std::printf("\nshares of the construction (s), each step timed by the Qt calls the window "
+                "makes for it\n");
+    for (const Case &c : cases) {
+        if (c.ran)
+            printShares(c);
+    }
+    printTargets(cases);
     return 0;
 }
