@@ -1,8 +1,11 @@
 #include "editwindow.h"
+#include "modelbuilder.h"
 #include "xmlelement.h"
 
 #include <QDomDocument>
+#include <QDomNamedNodeMap>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -19,6 +22,12 @@ XMLElement *nodeOf(QTreeWidgetItem *item)
     return static_cast<XMLElement *>(item->data(0, Qt::UserRole).value<void *>());
 }
 
+bool startsWithCData(const QDomElement &element)
+{
+    QDomNode first = element.firstChild();
+    return !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
+}
+
 QByteArray saved(const QDomElement &element)
 {
     QString text;
@@ -32,8 +41,7 @@ QByteArray saved(const QDomElement &element)
 void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
 {
     QCOMPARE(node->name, element.tagName());
-    QDomNode first = element.firstChild();
-    if (first.isNull() || first.nodeType() != QDomNode::CDATASectionNode) {
+    if (!startsWithCData(element)) {
         QCOMPARE(node->data, saved(element));
         ++checked;
     }
@@ -46,6 +54,38 @@ void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
             return;
     }
     QCOMPARE(node->childCount(), i);
+}
+
+// Every element node's entries must follow the index order of its
+// element's attribute collection, each with its own value.
+void compareEntries(XMLElement *node, const QDomElement &element)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    const bool image = startsWithCData(element);
+    QCOMPARE(node->attributeCount(), attributes.count() + (image ? 1 : 0));
+    for (int i = 0; i < attributes.count(); ++i) {
+        QCOMPARE(node->getAttributeName(i), attributes.item(i).nodeName());
+        QCOMPARE(node->getAttributeValue(i), attributes.item(i).nodeValue());
+    }
+    if (image)
+        QVERIFY(node->getAttribute(attributes.count())->isImage);
+    int i = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++i) {
+        compareEntries(node->getChild(i), child);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// One element with count attributes a0, a1, ... (values v0, v1, ...)
+// between the given head and tail.
+QByteArray elementWithAttributes(const QByteArray &head, int count, const QByteArray &tail)
+{
+    QByteArray text = head + "<e";
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + "=\"v" + QByteArray::number(i) + "\"";
+    return text + "/>" + tail;
 }
 
 } // namespace
@@ -62,6 +102,11 @@ private slots:
     void conversion();
     void textsEqualSave_data();
     void textsEqualSave();
+    void builderPaths_data();
+    void builderPaths();
+    void manyAttributes_data();
+    void manyAttributes();
+    void tableOfManyAttributes();
 
 private:
     // Opens bytes in a window and returns the root node of its model.
@@ -289,6 +334,89 @@ void TestXmlElement::textsEqualSave()
     int checked = 0;
     compareWithSave(root, dom.documentElement(), checked);
     QVERIFY(checked > 0);
+}
+
+void TestXmlElement::builderPaths_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("path");
+
+    const int cut = ModelBuilder::CutFromOneSave;
+    const int each = ModelBuilder::SavedEachElement;
+    QTest::newRow("text, comments and CDATA")
+        << QByteArray("<a k=\"1\"><!--c--><b>t<![CDATA[x]]></b><p q=\"2\"><![CDATA[aGVs]]><s/></p>u</a>")
+        << cut;
+    QTest::newRow("attribute values that look like markup")
+        << QByteArray("<a x='say \"hi\" = /&gt;' y=\"a&lt;b\" \xc3\xa9:n=\"1\" z=\"\"><b w=\"=&quot;\"/></a>")
+        << cut;
+    QTest::newRow("entity reference after text")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/></a>") << each;
+    QTest::newRow("processing instruction, attributes and an image")
+        << QByteArray("<a k=\"1\" l=\"2\"><?pi data?><p q=\"&quot;\" r=\"/\"><![CDATA[aGVs]]><s t=\"3\"/></p></a>")
+        << each;
+}
+
+void TestXmlElement::builderPaths()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, path);
+    QDomDocument dom;
+    QVERIFY(dom.setContent(document));
+    ModelBuilder builder;
+    QCOMPARE(builder.path(), ModelBuilder::NotBuilt);
+    XMLElement *root = builder.build(dom.documentElement());
+    QCOMPARE(int(builder.path()), path);
+    int checked = 0;
+    compareWithSave(root, dom.documentElement(), checked);
+    compareEntries(root, dom.documentElement());
+}
+
+void TestXmlElement::manyAttributes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("path");
+
+    QTest::newRow("root") << elementWithAttributes("", 2000, "") << int(ModelBuilder::CutFromOneSave);
+    QTest::newRow("nested")
+        << elementWithAttributes("<r><s>t", 2000, "</s></r>") << int(ModelBuilder::CutFromOneSave);
+    QTest::newRow("saved one by one")
+        << elementWithAttributes("<r><?pi?><s>", 2000, "</s></r>") << int(ModelBuilder::SavedEachElement);
+}
+
+void TestXmlElement::manyAttributes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, path);
+    QDomDocument dom;
+    QVERIFY(dom.setContent(document));
+    ModelBuilder builder;
+    XMLElement *root = builder.build(dom.documentElement());
+    QCOMPARE(int(builder.path()), path);
+    QDomElement element = dom.documentElement();
+    XMLElement *node = root;
+    while (element.tagName() != "e") {
+        element = element.firstChildElement();
+        node = node->getChild(0);
+    }
+    QCOMPARE(node->attributeCount(), 2000);
+    compareEntries(node, element);
+    for (int i = 0; i < node->attributeCount(); ++i)
+        QCOMPARE(node->getAttributeValue(i).mid(1), node->getAttributeName(i).mid(1));
+}
+
+void TestXmlElement::tableOfManyAttributes()
+{
+    XMLElement *root = open(elementWithAttributes("", 2000, ""));
+    QVERIFY(root);
+    auto *table = window->findChild<QTableWidget *>("attributes_table");
+    QCOMPARE(table->rowCount(), 2000);
+    QSet<QString> names;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString name = table->item(row, 0)->text();
+        QCOMPARE(table->item(row, 1)->text(), "v" + name.mid(1));
+        names.insert(name);
+    }
+    QCOMPARE(names.size(), 2000);
 }
 
 QTEST_MAIN(TestXmlElement)
