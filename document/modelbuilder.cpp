@@ -60,7 +60,7 @@ ModelBuilder::Run ModelBuilder::attributesIn(const QByteArray &saved, const QDom
     return { from + start.size(), length };
 }
 
-XMLElement *ModelBuilder::build(const QDomElement &root)
+XMLElement *ModelBuilder::build(QDomElement root)
 {
     all = saveElement(root);
     position = 0;
@@ -230,7 +230,7 @@ QByteArray ModelBuilder::cut(int start, int end, int firstRun, int shift) const
 
 // cuts holds the walk's result for every element in document order; next is
 // this element's place in it.
-XMLElement *ModelBuilder::convertElement(const QDomElement &element)
+XMLElement *ModelBuilder::convertElement(QDomElement element)
 {
     const int index = next++;
     QDomNode child = element.firstChild();
@@ -252,10 +252,16 @@ XMLElement *ModelBuilder::convertElement(const QDomElement &element)
     if (image)
         addImage(node, element);
 
-    for (; !child.isNull(); child = child.nextSibling()) {
-        QDomElement childElement = child.toElement();
-        if (!childElement.isNull())
-            node->addChild(convertElement(childElement));
+    // With the texts cut, each child leaves the DOM once it is converted:
+    // the memory of its nodes then goes to the model's nodes instead of
+    // adding to them. Saving an element alone needs its siblings in place.
+    while (!child.isNull()) {
+        const QDomNode nextChild = child.nextSibling();
+        if (child.isElement())
+            node->addChild(convertElement(child.toElement()));
+        if (taken == CutFromOneSave)
+            element.removeChild(child);
+        child = nextChild;
     }
     return node;
 }

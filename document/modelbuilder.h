@@ -15,7 +15,8 @@ class XMLElement;
 // every element on its own costs the size of its subtree each time, so the
 // builder saves the root once and cuts every element's text from that. When
 // the saved text holds anything the cutting does not expect, it falls back
-// to saving each element on its own.
+// to saving each element on its own. The elements below the root are taken
+// out of the DOM as they are converted.
 class ModelBuilder
 {
 public:
@@ -31,7 +32,7 @@ public:
     // longer ones seldom repeat.
     static const int SharingLimit = 256;
 
-    XMLElement *build(const QDomElement &root);
+    XMLElement *build(QDomElement root);
     Path path() const;
 
 private:
@@ -54,7 +55,7 @@ private:
     bool skipPast(const char *end);
     QByteArray cut(int start, int end, int firstRun, int shift) const;
 
-    XMLElement *convertElement(const QDomElement &element);
+    XMLElement *convertElement(QDomElement element);
     static Run attributesIn(const QByteArray &saved, const QDomElement &element);
     void addAttributes(XMLElement *node, const QDomElement &element, const QByteArray &saved,
                        Run attributes);

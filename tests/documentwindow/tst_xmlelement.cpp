@@ -360,15 +360,19 @@ void TestXmlElement::builderPaths()
 {
     QFETCH(QByteArray, document);
     QFETCH(int, path);
+    // The builder takes the elements out of its DOM; the same parse of the
+    // same bytes gives the same attribute order.
     QDomDocument dom;
+    QDomDocument reference;
     QVERIFY(dom.setContent(document));
+    QVERIFY(reference.setContent(document));
     ModelBuilder builder;
     QCOMPARE(builder.path(), ModelBuilder::NotBuilt);
     XMLElement *root = builder.build(dom.documentElement());
     QCOMPARE(int(builder.path()), path);
     int checked = 0;
-    compareWithSave(root, dom.documentElement(), checked);
-    compareEntries(root, dom.documentElement());
+    compareWithSave(root, reference.documentElement(), checked);
+    compareEntries(root, reference.documentElement());
 }
 
 void TestXmlElement::manyAttributes_data()
@@ -388,11 +392,13 @@ void TestXmlElement::manyAttributes()
     QFETCH(QByteArray, document);
     QFETCH(int, path);
     QDomDocument dom;
+    QDomDocument reference;
     QVERIFY(dom.setContent(document));
+    QVERIFY(reference.setContent(document));
     ModelBuilder builder;
     XMLElement *root = builder.build(dom.documentElement());
     QCOMPARE(int(builder.path()), path);
-    QDomElement element = dom.documentElement();
+    QDomElement element = reference.documentElement();
     XMLElement *node = root;
     while (element.tagName() != "e") {
         element = element.firstChildElement();
