@@ -4,6 +4,7 @@
 #include "modelbuilder.h"
 #include "xmlelement.h"
 #include "textprinter.h"
+#include "treerow.h"
 #include "xmlhighlighter.h"
 
 #include <QDir>
@@ -302,23 +303,13 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
 
 QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 {
-    QTreeWidgetItem *item = new QTreeWidgetItem;
-    item->setText(0, node->name);
-    item->setText(1, node->value);
-    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(node)));
-
+    QTreeWidgetItem *item = new TreeRow(node, sharedIcon("://images/tag.png"));
     for (XMLElement *entry : qAsConst(node->attributes)) {
-        QTreeWidgetItem *entryItem = new QTreeWidgetItem(item);
-        entryItem->setText(0, entry->name);
-        entryItem->setText(1, entry->value);
-        entryItem->setIcon(0, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
-                                                        : "://images/value.png"));
-        entryItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(entry)));
+        item->addChild(new TreeRow(entry, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
+                                                                    : "://images/value.png")));
     }
     for (XMLElement *child : qAsConst(node->children))
         item->addChildren(createTreeItems(child));
-
-    item->setIcon(0, sharedIcon("://images/tag.png"));
     return QList<QTreeWidgetItem *>() << item;
 }
 
