@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +108,7 @@ private slots:
     void manyAttributes_data();
     void manyAttributes();
     void tableOfManyAttributes();
+    void rowsShowTheirNodes();
 
 private:
     // Opens bytes in a window and returns the root node of its model.
@@ -423,6 +425,43 @@ void TestXmlElement::tableOfManyAttributes()
         names.insert(name);
     }
     QCOMPARE(names.size(), 2000);
+}
+
+// Every row shows its own node's name, value and kind icon, and carries the
+// node's address.
+void TestXmlElement::rowsShowTheirNodes()
+{
+    QFile in(DataDir + "image.xml");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QVERIFY(open(in.readAll()));
+    auto *tree = window->findChild<QTreeWidget *>("treeWidget");
+    auto picture = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage tag = picture(QIcon("://images/tag.png"));
+    const QImage value = picture(QIcon("://images/value.png"));
+    const QImage wizard = picture(QIcon("://images/Actions-tools-wizard.png"));
+    QVERIFY(tag != value && value != wizard);
+
+    int images = 0;
+    int entries = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *row = *it;
+        XMLElement *node = nodeOf(row);
+        QVERIFY(node);
+        QCOMPARE(row->text(0), node->name);
+        QCOMPARE(row->text(1), node->value);
+        const QImage shown = picture(row->icon(0));
+        if (node->isElement) {
+            QCOMPARE(shown, tag);
+        } else if (node->isImage) {
+            QCOMPARE(shown, wizard);
+            ++images;
+        } else {
+            QCOMPARE(shown, value);
+            ++entries;
+        }
+    }
+    QVERIFY(images > 0);
+    QVERIFY(entries > 0);
 }
 
 QTEST_MAIN(TestXmlElement)
