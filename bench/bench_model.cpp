@@ -48,6 +48,15 @@ void deleteModel(XMLElement *node)
     delete node;
 }
 
+int countElements(const QDomElement &element)
+{
+    int count = 1;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        count += countElements(child);
+    return count;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -164,7 +173,7 @@ int main(int argc, char *argv[])
         const int runs = bytes.size() > 8 * 1024 * 1024 ? 2 : 3;
         QDomDocument document;
         document.setContent(bytes);
-        const int elements = document.elementsByTagName("*").count();
+        const int elements = countElements(document.documentElement());
         const double saveMs = bestMs(runs, [&] { save(document); });
         document.clear();
 
