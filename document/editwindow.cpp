@@ -2,10 +2,12 @@
 #include "ui_editwindow.h"
 
 #include "boundedxmlreader.h"
+#include "modelbuilder.h"
 #include "selfcontainedtextdocument.h"
-#include "xmlelement.h"
 #include "textprinter.h"
+#include "treerow.h"
 #include "viewhighlighter.h"
+#include "xmlelement.h"
 #include "xmlhighlighter.h"
 
 #include <QDir>
@@ -19,20 +21,15 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QDomDocument>
-#include <QDomNamedNodeMap>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTextCodec>
-#include <QTextStream>
 #include <QVariant>
-#include <QVector>
 #include <QXmlStreamReader>
 
-#include <cstring>
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
@@ -97,266 +94,6 @@ void clearTree(QTreeWidget *tree)
     tree->clear();
     if (model)
         deleteModel(model);
-}
-
-QByteArray saveElement(const QDomElement &element)
-{
-    QString text;
-    QTextStream stream(&text);
-    element.save(stream, 4);
-    stream.flush();
-    return text.toUtf8();
-}
-
-bool startsWithCData(const QDomElement &element)
-{
-    QDomNode first = element.firstChild();
-    return !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
-}
-
-// Saving every element on its own costs the size of its subtree each time,
-// which adds up to the document's size times its depth. Instead the root is
-// saved once, and each element's text is cut from that: it differs from the
-// element saved alone only in the indentation, which the writer puts before
-// markup and which grows by 4 spaces per level. The walk follows the writer
-// step by step and gives up (leaving the texts empty) on anything it does
-// not expect.
-class SubtreeTexts
-{
-public:
-    explicit SubtreeTexts(const QDomElement &root)
-        : all(saveElement(root))
-    {
-        if (!walkElement(root, 1) || position != all.size())
-            texts.clear();
-    }
-
-    // The texts of all elements in document order; empty when the walk
-    // gave up.
-    QVector<QByteArray> texts;
-    QByteArray all;
-
-private:
-    struct Run {
-        int position;
-        int length;
-    };
-
-    bool expect(char c)
-    {
-        if (position >= all.size() || all.at(position) != c)
-            return false;
-        ++position;
-        return true;
-    }
-
-    bool expect(const QByteArray &text)
-    {
-        if (position + text.size() > all.size()
-                || memcmp(all.constData() + position, text.constData(), size_t(text.size())) != 0)
-            return false;
-        position += text.size();
-        return true;
-    }
-
-    bool expectIndent(int depth)
-    {
-        const int length = 4 * depth;
-        for (int i = 0; i < length; ++i) {
-            if (position + i >= all.size() || all.at(position + i) != ' ')
-                return false;
-        }
-        runs.append({ position, length });
-        position += length;
-        return true;
-    }
-
-    bool skipPast(const char *end)
-    {
-        int found = all.indexOf(end, position);
-        if (found < 0)
-            return false;
-        position = found + int(qstrlen(end));
-        return true;
-    }
-
-    bool walkElement(const QDomElement &element, int depth)
-    {
-        const int index = texts.size();
-        texts.append(QByteArray());
-        const int start = position;
-        const int firstRun = runs.size();
-        const QByteArray name = element.tagName().toUtf8();
-
-        if (!element.previousSibling().isText() && !expectIndent(depth))
-            return false;
-        if (!expect('<') || !expect(name))
-            return false;
-        // Attribute values are quoted, with any quote in them escaped.
-        bool quoted = false;
-        while (position < all.size() && (quoted || all.at(position) != '>')) {
-            if (all.at(position) == '"')
-                quoted = !quoted;
-            ++position;
-        }
-        if (position >= all.size())
-            return false;
-        const bool empty = all.at(position - 1) == '/';
-        ++position;
-        if (empty == element.hasChildNodes())
-            return false;
-
-        if (!empty) {
-            if (!element.firstChild().isText() && !expect('\n'))
-                return false;
-            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                if (!walkChild(child, depth + 1))
-                    return false;
-            }
-            if (!element.lastChild().isText() && !expectIndent(depth))
-                return false;
-            if (!expect("</" + name + ">"))
-                return false;
-        }
-        if (!element.nextSibling().isText() && !expect('\n'))
-            return false;
-
-        if (!startsWithCData(element))
-            texts[index] = cut(start, position, firstRun, runs.size(), 4 * (depth - 1));
-        return true;
-    }
-
-    bool walkChild(const QDomNode &node, int depth)
-    {
-        switch (node.nodeType()) {
-        case QDomNode::ElementNode:
-            return walkElement(node.toElement(), depth);
-        case QDomNode::TextNode: {
-            // Escaped text holds no '<'; an entity reference after it would
-            // not be told apart.
-            if (node.nextSibling().nodeType() == QDomNode::EntityReferenceNode)
-                return false;
-            int next = all.indexOf('<', position);
-            if (next < 0)
-                return false;
-            position = next;
-            return true;
-        }
-        case QDomNode::CDATASectionNode:
-            if (node.nodeValue().contains(QLatin1String("]]>")))
-                return false;
-            return expect("<![CDATA[") && skipPast("]]>");
-        case QDomNode::CommentNode:
-            if (!node.previousSibling().isText() && !expectIndent(depth))
-                return false;
-            if (!expect("<!--") || !skipPast("-->"))
-                return false;
-            return node.nextSibling().isText() || expect('\n');
-        default:
-            return false;
-        }
-    }
-
-    QByteArray cut(int start, int end, int firstRun, int lastRun, int shift) const
-    {
-        if (shift == 0)
-            return all.mid(start, end - start);
-        QByteArray text;
-        text.reserve(end - start - (lastRun - firstRun) * shift);
-        int from = start;
-        for (int i = firstRun; i < lastRun; ++i) {
-            const Run &run = runs.at(i);
-            text.append(all.constData() + from, run.position - from);
-            text.append(run.length - shift, ' ');
-            from = run.position + run.length;
-        }
-        text.append(all.constData() + from, end - from);
-        return text;
-    }
-
-    QVector<Run> runs;
-    int position = 0;
-};
-
-// Tag names, attribute names, most attribute values and the texts of many
-// small elements repeat all through a document, and every occurrence comes
-// with a string of its own. The model shares equal ones, which keeps a
-// large model much smaller.
-class SharedStrings
-{
-public:
-    QString name(const QString &text)
-    {
-        auto it = names.constFind(text);
-        if (it == names.constEnd())
-            it = names.insert(text);
-        return *it;
-    }
-
-    // The value, and the same value in UTF-8.
-    void value(const QString &text, QString *value, QByteArray *data)
-    {
-        auto it = values.constFind(text);
-        if (it == values.constEnd())
-            it = values.insert(text, text.toUtf8());
-        *value = it.key();
-        *data = it.value();
-    }
-
-    // An element's saved text; long ones are seldom repeated.
-    QByteArray text(const QByteArray &text)
-    {
-        if (text.size() > 256)
-            return text;
-        auto it = texts.constFind(text);
-        if (it == texts.constEnd())
-            it = texts.insert(text);
-        return *it;
-    }
-
-private:
-    QSet<QString> names;
-    QHash<QString, QByteArray> values;
-    QSet<QByteArray> texts;
-};
-
-// One element of the conversion; texts holds the saved text of every
-// element in document order, next is this element's place in it.
-XMLElement *convertElement(const QDomElement &element, const QVector<QByteArray> &texts, int &next,
-                           SharedStrings &strings)
-{
-    const int index = next++;
-    QDomNode child = element.firstChild();
-    XMLElement *node = new XMLElement;
-    node->name = strings.name(element.tagName());
-
-    QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        QDomNode attribute = attributes.item(i);
-        XMLElement *entry = new XMLElement;
-        entry->isElement = false;
-        entry->name = strings.name(attribute.nodeName());
-        strings.value(attribute.nodeValue(), &entry->value, &entry->data);
-        node->addAttribute(entry);
-    }
-
-    if (!child.isNull() && child.nodeType() == QDomNode::CDATASectionNode) {
-        XMLElement *image = new XMLElement;
-        image->isElement = false;
-        image->name = "CDATA";
-        image->data = element.text().toLatin1();
-        image->isImage = true;
-        node->addAttribute(image);
-    } else {
-        node->data = strings.text(index < texts.size() ? texts.at(index) : saveElement(element));
-    }
-
-    for (; !child.isNull(); child = child.nextSibling()) {
-        QDomElement childElement = child.toElement();
-        if (!childElement.isNull())
-            node->addChild(convertElement(childElement, texts, next, strings));
-    }
-    return node;
 }
 
 } // namespace
@@ -472,13 +209,14 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     table->setRowCount(0);
     bool indicatorShown = table->horizontalHeader()->isSortIndicatorShown();
     table->setSortingEnabled(false);
+    // One row at a time would cost the header a pass over all rows each.
+    table->setRowCount(node->attributeCount());
     for (int i = 0; i < node->attributeCount(); ++i) {
         QTableWidgetItem *nameItem = new QTableWidgetItem(sharedIcon("://images/value.png"),
                                                           node->getAttributeName(i));
         QTableWidgetItem *valueItem = new QTableWidgetItem(node->getAttributeValue(i));
         nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
         valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
-        table->insertRow(i);
         table->setItem(i, 0, nameItem);
         table->setItem(i, 1, valueItem);
     }
@@ -509,32 +247,20 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
 
 QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 {
-    QTreeWidgetItem *item = new QTreeWidgetItem;
-    item->setText(0, node->name);
-    item->setText(1, node->value);
-    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(node)));
-
+    QTreeWidgetItem *item = new TreeRow(node, sharedIcon("://images/tag.png"));
     for (XMLElement *entry : qAsConst(node->attributes)) {
-        QTreeWidgetItem *entryItem = new QTreeWidgetItem(item);
-        entryItem->setText(0, entry->name);
-        entryItem->setText(1, entry->value);
-        entryItem->setIcon(0, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
-                                                        : "://images/value.png"));
-        entryItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(entry)));
+        item->addChild(new TreeRow(entry, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
+                                                                    : "://images/value.png")));
     }
     for (XMLElement *child : qAsConst(node->children))
         item->addChildren(createTreeItems(child));
-
-    item->setIcon(0, sharedIcon("://images/tag.png"));
     return QList<QTreeWidgetItem *>() << item;
 }
 
 XMLElement *EditWindow::readElement(QDomElement element)
 {
-    SubtreeTexts texts(element);
-    SharedStrings strings;
-    int next = 0;
-    return convertElement(element, texts.texts, next, strings);
+    ModelBuilder builder;
+    return builder.build(element);
 }
 
 // Document commands

@@ -1,12 +1,16 @@
 #include "editwindow.h"
+#include "modelbuilder.h"
 #include "xmlelement.h"
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QDomNamedNodeMap>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <memory>
@@ -18,6 +22,12 @@ const QString DataDir = QStringLiteral(QUILLMERE_TEST_DATA "/documentwindow/");
 XMLElement *nodeOf(QTreeWidgetItem *item)
 {
     return static_cast<XMLElement *>(item->data(0, Qt::UserRole).value<void *>());
+}
+
+bool startsWithCData(const QDomElement &element)
+{
+    QDomNode first = element.firstChild();
+    return !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
 }
 
 QByteArray saved(const QDomElement &element)
@@ -33,8 +43,7 @@ QByteArray saved(const QDomElement &element)
 void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
 {
     QCOMPARE(node->name, element.tagName());
-    QDomNode first = element.firstChild();
-    if (first.isNull() || first.nodeType() != QDomNode::CDATASectionNode) {
+    if (!startsWithCData(element)) {
         QCOMPARE(node->data, saved(element));
         ++checked;
     }
@@ -47,6 +56,38 @@ void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
             return;
     }
     QCOMPARE(node->childCount(), i);
+}
+
+// Every element node's entries must follow the index order of its
+// element's attribute collection, each with its own value.
+void compareEntries(XMLElement *node, const QDomElement &element)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    const bool image = startsWithCData(element);
+    QCOMPARE(node->attributeCount(), attributes.count() + (image ? 1 : 0));
+    for (int i = 0; i < attributes.count(); ++i) {
+        QCOMPARE(node->getAttributeName(i), attributes.item(i).nodeName());
+        QCOMPARE(node->getAttributeValue(i), attributes.item(i).nodeValue());
+    }
+    if (image)
+        QVERIFY(node->getAttribute(attributes.count())->isImage);
+    int i = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++i) {
+        compareEntries(node->getChild(i), child);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// One element with count attributes a0, a1, ... (values v0, v1, ...)
+// between the given head and tail.
+QByteArray elementWithAttributes(const QByteArray &head, int count, const QByteArray &tail)
+{
+    QByteArray text = head + "<e";
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + "=\"v" + QByteArray::number(i) + "\"";
+    return text + "/>" + tail;
 }
 
 } // namespace
@@ -63,6 +104,12 @@ private slots:
     void conversion();
     void textsEqualSave_data();
     void textsEqualSave();
+    void builderPaths_data();
+    void builderPaths();
+    void manyAttributes_data();
+    void manyAttributes();
+    void tableOfManyAttributes();
+    void rowsShowTheirNodes();
 
 private:
     // Opens bytes in a window and returns the root node of its model.
@@ -313,6 +360,132 @@ void TestXmlElement::textsEqualSave()
     int checked = 0;
     compareWithSave(root, dom.documentElement(), checked);
     QVERIFY(checked > 0);
+}
+
+void TestXmlElement::builderPaths_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("path");
+
+    const int cut = ModelBuilder::CutFromOneSave;
+    const int each = ModelBuilder::SavedEachElement;
+    QTest::newRow("text, comments and CDATA")
+        << QByteArray("<a k=\"1\"><!--c--><b>t<![CDATA[x]]></b><p q=\"2\"><![CDATA[aGVs]]><s/></p>u</a>")
+        << cut;
+    QTest::newRow("attribute values that look like markup")
+        << QByteArray("<a x='say \"hi\" = /&gt;' y=\"a&lt;b\" \xc3\xa9:n=\"1\" z=\"\"><b w=\"=&quot;\"/></a>")
+        << cut;
+    QTest::newRow("entity reference after text")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/></a>") << each;
+    QTest::newRow("processing instruction, attributes and an image")
+        << QByteArray("<a k=\"1\" l=\"2\"><?pi data?><p q=\"&quot;\" r=\"/\"><![CDATA[aGVs]]><s t=\"3\"/></p></a>")
+        << each;
+}
+
+void TestXmlElement::builderPaths()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, path);
+    // The builder takes the elements out of its DOM; the same parse of the
+    // same bytes gives the same attribute order.
+    QDomDocument dom;
+    QDomDocument reference;
+    QVERIFY(dom.setContent(document));
+    QVERIFY(reference.setContent(document));
+    ModelBuilder builder;
+    QCOMPARE(builder.path(), ModelBuilder::NotBuilt);
+    XMLElement *root = builder.build(dom.documentElement());
+    QCOMPARE(int(builder.path()), path);
+    int checked = 0;
+    compareWithSave(root, reference.documentElement(), checked);
+    compareEntries(root, reference.documentElement());
+}
+
+void TestXmlElement::manyAttributes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("path");
+
+    QTest::newRow("root") << elementWithAttributes("", 2000, "") << int(ModelBuilder::CutFromOneSave);
+    QTest::newRow("nested")
+        << elementWithAttributes("<r><s>t", 2000, "</s></r>") << int(ModelBuilder::CutFromOneSave);
+    QTest::newRow("saved one by one")
+        << elementWithAttributes("<r><?pi?><s>", 2000, "</s></r>") << int(ModelBuilder::SavedEachElement);
+}
+
+void TestXmlElement::manyAttributes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, path);
+    QDomDocument dom;
+    QDomDocument reference;
+    QVERIFY(dom.setContent(document));
+    QVERIFY(reference.setContent(document));
+    ModelBuilder builder;
+    XMLElement *root = builder.build(dom.documentElement());
+    QCOMPARE(int(builder.path()), path);
+    QDomElement element = reference.documentElement();
+    XMLElement *node = root;
+    while (element.tagName() != "e") {
+        element = element.firstChildElement();
+        node = node->getChild(0);
+    }
+    QCOMPARE(node->attributeCount(), 2000);
+    compareEntries(node, element);
+    for (int i = 0; i < node->attributeCount(); ++i)
+        QCOMPARE(node->getAttributeValue(i).mid(1), node->getAttributeName(i).mid(1));
+}
+
+void TestXmlElement::tableOfManyAttributes()
+{
+    XMLElement *root = open(elementWithAttributes("", 2000, ""));
+    QVERIFY(root);
+    auto *table = window->findChild<QTableWidget *>("attributes_table");
+    QCOMPARE(table->rowCount(), 2000);
+    QSet<QString> names;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString name = table->item(row, 0)->text();
+        QCOMPARE(table->item(row, 1)->text(), "v" + name.mid(1));
+        names.insert(name);
+    }
+    QCOMPARE(names.size(), 2000);
+}
+
+// Every row shows its own node's name, value and kind icon, and carries the
+// node's address.
+void TestXmlElement::rowsShowTheirNodes()
+{
+    QFile in(DataDir + "image.xml");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QVERIFY(open(in.readAll()));
+    auto *tree = window->findChild<QTreeWidget *>("treeWidget");
+    auto picture = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage tag = picture(QIcon("://images/tag.png"));
+    const QImage value = picture(QIcon("://images/value.png"));
+    const QImage wizard = picture(QIcon("://images/Actions-tools-wizard.png"));
+    QVERIFY(tag != value && value != wizard);
+
+    int images = 0;
+    int entries = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *row = *it;
+        XMLElement *node = nodeOf(row);
+        QVERIFY(node);
+        QCOMPARE(row->text(0), node->name);
+        QCOMPARE(row->text(1), node->value);
+        const QImage shown = picture(row->icon(0));
+        if (node->isElement) {
+            QCOMPARE(shown, tag);
+        } else if (node->isImage) {
+            QCOMPARE(shown, wizard);
+            ++images;
+        } else {
+            QCOMPARE(shown, value);
+            ++entries;
+        }
+    }
+    QVERIFY(images > 0);
+    QVERIFY(entries > 0);
 }
 
 QTEST_MAIN(TestXmlElement)
