@@ -30,7 +30,6 @@
 #include <QVariant>
 #include <QXmlStreamReader>
 
-
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -170,6 +169,9 @@ void EditWindow::readFile()
         QDomDocument document;
         if (BoundedXmlReader::setContent(&document, content)) {
             clearTree(ui->treeWidget);
+            // The new root's text replaces it below; on a refresh it would
+            // otherwise stay alive beside the new model.
+            ui->text_edit->clear();
             root = readElement(document.documentElement());
         }
     }
