@@ -239,7 +239,15 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     } else {
         QString text(node->data);
         ui->text_edit->setPlainText(text);
+        // The view's layout runs inside setHtml and never ends on lengths of
+        // millions of pixels; a document without a page size is not laid out,
+        // so the lengths are bounded first.
+        auto *decoded = static_cast<SelfContainedTextDocument *>(ui->decoded_text_edit->document());
+        const QSizeF pageSize = decoded->pageSize();
+        decoded->setPageSize(QSizeF(0, 0));
         ui->decoded_text_edit->setHtml(text);
+        decoded->boundLengths();
+        decoded->setPageSize(pageSize);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
                                  tr("Decoded Text"));

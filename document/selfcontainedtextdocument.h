@@ -13,6 +13,10 @@ class SelfContainedTextDocument : public QTextDocument
 public:
     explicit SelfContainedTextDocument(QObject *parent = nullptr);
 
+    // Keeps the lengths that HTML gives without a limit within what the
+    // toolkit's layout can handle; to be called before the text is laid out.
+    void boundLengths();
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 };

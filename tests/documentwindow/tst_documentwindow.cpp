@@ -1,5 +1,7 @@
 #include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "selfcontainedtextdocument.h"
+#include "xmlhighlighter.h"
 #include "xmlelement.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -254,6 +256,24 @@ long residentKilobytes()
     return -1;
 }
 
+// Shows the window, clicks the attribute's row and makes "Decoded Text"
+// current, as the user would; the view is left null when a step fails.
+void showDecodedText(EditWindow *window, const QString &attribute, QTextEdit **view)
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *tree = window->findChild<QTreeWidget *>("treeWidget");
+    QTreeWidgetItem *row = rowAt(tree, attribute);
+    QVERIFY(row);
+    clickRow(tree, row);
+    auto *tabs = window->findChild<QTabWidget *>("text_tabs");
+    QCOMPARE(tabTexts(tabs), QStringList({ "Text", "Decoded Text" }));
+    tabs->setCurrentIndex(1);
+    auto *decoded = window->findChild<QTextEdit *>("decoded_text_edit");
+    QVERIFY(decoded->isVisible());
+    *view = decoded;
+}
+
 // The names of the entries of a watched folder that were opened or read
 // since the last call; "" stands for the folder itself.
 QStringList openedEntries(int watch)
@@ -309,6 +329,8 @@ private slots:
     void busyCursorWhileReading();
     void decodedTextLoadsNothing_data();
     void decodedTextLoadsNothing();
+    void decodedTextBoundsLengths_data();
+    void decodedTextBoundsLengths();
 
 private:
     QTemporaryDir tempDir;
@@ -1089,17 +1111,9 @@ void TestDocumentWindow::decodedTextLoadsNothing()
     QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0);
 
     EditWindow window(path, nullptr);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
-    QTreeWidgetItem *row = rowAt(tree, attribute);
-    QVERIFY(row);
-    clickRow(tree, row);
-    auto *tabs = window.findChild<QTabWidget *>("text_tabs");
-    QCOMPARE(tabTexts(tabs), QStringList({ "Text", "Decoded Text" }));
-    tabs->setCurrentIndex(1);
-    auto *view = window.findChild<QTextEdit *>("decoded_text_edit");
-    QVERIFY(view->isVisible());
+    QTextEdit *view = nullptr;
+    showDecodedText(&window, attribute, &view);
+    QVERIFY(view);
     view->viewport()->grab();
 
     QCOMPARE(openedEntries(watch), QStringList());
@@ -1109,6 +1123,57 @@ void TestDocumentWindow::decodedTextLoadsNothing()
     QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
     // A picture keeps its place as a blank pixel.
     QCOMPARE(pictureSizes(document), QVector<QSizeF>(pictures, QSizeF(1, 1)).toList());
+}
+
+void TestDocumentWindow::decodedTextBoundsLengths_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<bool>("ordinary");
+    QTest::newRow("table cell padding") << "cellpadding" << false;
+    QTest::newRow("table cell spacing") << "cellspacing" << false;
+    QTest::newRow("table margin") << "tablemargin" << false;
+    QTest::newRow("cell padding in CSS") << "cellcss" << false;
+    QTest::newRow("table height, then text") << "tableheight" << false;
+    QTest::newRow("picture height, then text") << "picture" << false;
+    QTest::newRow("negative margin and spacing") << "negative" << false;
+    QTest::newRow("many long margins") << "many" << false;
+    QTest::newRow("cell padding on many rows") << "rows" << false;
+    QTest::newRow("line height on many lines") << "lines" << false;
+    QTest::newRow("ordinary table") << "ordinarytable" << true;
+}
+
+// Lengths of millions of pixels in a value's HTML would keep the layout of
+// "Decoded Text" looping for good once the view shows them; bounded, the
+// view is laid out and painted, and ordinary HTML looks as it did before.
+void TestDocumentWindow::decodedTextBoundsLengths()
+{
+    QFETCH(QString, attribute);
+    QFETCH(bool, ordinary);
+
+    EditWindow window(DataDir + "hostile-lengths.xml", nullptr);
+    QTextEdit *view = nullptr;
+    showDecodedText(&window, attribute, &view);
+    QVERIFY(view);
+    const QImage shown = view->viewport()->grab().toImage();
+
+    // Below the toolkit's largest coordinate, and not overflowed past it.
+    const qreal height = view->document()->size().height();
+    QVERIFY2(qAbs(height) < 8388607, qPrintable(QString::number(height)));
+    if (!ordinary)
+        return;
+
+    // The same HTML in a view of the same kind whose lengths are left alone.
+    QTextEdit reference;
+    reference.setReadOnly(true);
+    reference.setDocument(new SelfContainedTextDocument(&reference));
+    new XmlHighlighter(reference.document());
+    reference.resize(view->size());
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    reference.setHtml(window.findChild<QTextEdit *>("text_edit")->toPlainText());
+    QCOMPARE(reference.viewport()->size(), view->viewport()->size());
+    QCOMPARE(view->document()->size(), reference.document()->size());
+    QCOMPARE(shown, reference.viewport()->grab().toImage());
 }
 
 QTEST_MAIN(TestDocumentWindow)
