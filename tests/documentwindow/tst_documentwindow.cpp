@@ -1170,7 +1170,7 @@ void TestDocumentWindow::decodedTextBoundsLengths()
     reference.resize(view->size());
     reference.show();
     QVERIFY(QTest::qWaitForWindowExposed(&reference));
-    reference.setHtml(window.findChild<QTextEdit *>("text_edit")->toPlainText());
+    reference.setHtml(window.findChild<QPlainTextEdit *>("text_edit")->toPlainText());
     QCOMPARE(reference.viewport()->size(), view->viewport()->size());
     QCOMPARE(view->document()->size(), reference.document()->size());
     QCOMPARE(shown, reference.viewport()->grab().toImage());
