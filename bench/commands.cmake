@@ -1,1 +1,0 @@
-quillmere_add_bench(bench_commands bench_commands.cpp)
