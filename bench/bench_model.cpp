@@ -5,6 +5,7 @@
 // 200,000 attributes and 1,000,000 sibling elements.
 
 #include "editwindow.h"
+#include "procstatus.h"
 #include "modelbuilder.h"
 #include "xmlelement.h"
 
@@ -62,18 +63,6 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
-}
-
-long statusKilobytes(const char *field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 // The steps; each starts from the file's bytes.

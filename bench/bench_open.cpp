@@ -11,6 +11,7 @@
 //   CASE      run only the named cases (e.g. typical-10 dense-50)
 
 #include "editwindow.h"
+#include "procstatus.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -157,18 +158,6 @@ public:
 private:
     qint64 start;
 };
-
-long statusKilobytes(const char *field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Counts the events the application delivers. A pass of the event loop
 // that delivered none handled nothing, however long the machine kept it.
