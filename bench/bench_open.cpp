@@ -140,22 +140,24 @@ QByteArray chain(int depth)
     return out;
 }
 
-qint64 threadNanoseconds()
+qint64 nanoseconds(clockid_t clock)
 {
     timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Times the work of this thread only: on a machine shared with other busy
-// processes, the clock would time them too.
+// Times by the clock: the window fills a view on a second thread, which the
+// user waits for as much as for this one. Other busy processes would be
+// timed too, so the figures want a quiet machine.
 class Stopwatch
 {
 public:
-    Stopwatch() : start(threadNanoseconds()) {}
-    double seconds() const { return (threadNanoseconds() - start) / 1e9; }
+    explicit Stopwatch(clockid_t clock = CLOCK_MONOTONIC) : clock(clock), start(nanoseconds(clock)) {}
+    double seconds() const { return (nanoseconds(clock) - start) / 1e9; }
 
 private:
+    clockid_t clock;
     qint64 start;
 };
 
@@ -187,9 +189,9 @@ double secondsUntilIdle(double limit)
     double result = -1;
     for (;;) {
         events.count = 0;
-        const qint64 before = threadNanoseconds();
+        const qint64 before = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
         QApplication::processEvents();
-        const qint64 busy = threadNanoseconds() - before;
+        const qint64 busy = nanoseconds(CLOCK_THREAD_CPUTIME_ID) - before;
         const qint64 now = clock.nsecsElapsed();
         if (busy >= 3000000 && events.count > 0)
             quietSince = now;
@@ -437,14 +439,33 @@ struct Case {
     bool ran = false;
     double parse = 0;
     double construction = 0;
+    double constructionCpu = 0;
     Session session;
     Shares shares;
     Memory memory;
 
+    double besideOpen = -1;
+
     double openToIdle() const { return session.shown < 0 ? -1 : construction + session.shown; }
+    double refreshRatio() const { return session.refresh < 0 || besideOpen < 0 ? -1 : session.refresh / besideOpen; }
     double peakRatio() const { return (memory.openPeakKb - memory.beforeKb) * 1024.0 / bytes; }
     double sessionPeakRatio() const { return (memory.peakKb - memory.beforeKb) * 1024.0 / bytes; }
 };
+
+// The same file opened in a second window while the first is open. Like a
+// refresh, which keeps the old tree until the new document has parsed, it
+// finds no memory of a closed window to reuse and pays for fresh pages.
+double openBeside(const QString &path, double limit)
+{
+    Stopwatch timer;
+    std::unique_ptr<EditWindow> beside(new EditWindow(path, nullptr));
+    const double construction = timer.seconds();
+    const double shown = untilIdle([&beside] {
+        beside->resize(1200, 800);
+        beside->show();
+    }, limit);
+    return shown < 0 ? -1 : construction + shown;
+}
 
 void runCase(Case &c, const QString &path, double limit)
 {
@@ -458,12 +479,22 @@ void runCase(Case &c, const QString &path, double limit)
         const int runs = c.megabytes >= 50 ? 1 : 3;
         c.parse = bestOf(runs, [&] { bareParse(bytes); });
     }
+    // Closing the window of the run before is not part of the open.
     std::unique_ptr<EditWindow> window;
-    c.construction = bestOf(c.megabytes >= 50 ? 1 : 2, [&] {
+    c.construction = 1e300;
+    for (int run = 0; run < (c.megabytes >= 50 ? 1 : 2); ++run) {
         window.reset();
+        Stopwatch timer;
+        Stopwatch processor(CLOCK_PROCESS_CPUTIME_ID);
         window.reset(new EditWindow(path, nullptr));
-    });
+        if (timer.seconds() < c.construction) {
+            c.construction = timer.seconds();
+            c.constructionCpu = processor.seconds();
+        }
+    }
     c.session = useWindow(window.get(), limit);
+    if (c.session.refresh >= 0)
+        c.besideOpen = openBeside(path, limit);
     // Setting the views' texts again changes their state: the shares are
     // taken from a window of their own, after the session.
     window.reset(new EditWindow(path, nullptr));
@@ -482,13 +513,12 @@ QByteArray idleText(double s)
 void printCase(const Case &c)
 {
     const Session &s = c.session;
-    const double open = c.openToIdle();
-    std::printf("%-12s %6.1f %7.2f %7.2f %6.2f %7s %7s %7s %7s %6s %6.1f %6.1f %7s\n",
+    std::printf("%-12s %6.1f %7.2f %7.2f %6.2f %6.2f %7s %7s %7s %7s %7s %6s %6.1f %6.1f %7s\n",
                 qPrintable(c.name), c.bytes / double(MB), c.parse, c.construction,
-                c.construction / c.parse, idleText(s.shown).constData(),
+                c.construction / c.parse, c.constructionCpu, idleText(s.shown).constData(),
                 idleText(s.resized).constData(), idleText(s.source).constData(),
-                idleText(s.refresh).constData(),
-                s.refresh < 0 || open < 0 ? "-" : QByteArray::number(s.refresh / open, 'f', 2).constData(),
+                idleText(s.refresh).constData(), idleText(c.besideOpen).constData(),
+                c.refreshRatio() < 0 ? "-" : QByteArray::number(c.refreshRatio(), 'f', 2).constData(),
                 c.peakRatio(), c.sessionPeakRatio(), idleText(c.memory.openToIdle).constData());
     if (c.bytes < MB)
         std::printf("%-12s (peaks of a file this small are the program's own memory: %.0f MB)\n", "",
@@ -538,9 +568,10 @@ void printTargets(std::vector<Case> &cases)
         std::printf("typical-10 resize idle %s s (<= 0.3) %s, \"Source\" idle %s s (<= 0.3) %s\n",
                     idleText(s.resized).constData(), verdict(s.resized >= 0 && s.resized <= 0.3),
                     idleText(s.source).constData(), verdict(s.source >= 0 && s.source <= 0.3));
-        const double refresh = s.refresh / t->openToIdle();
-        std::printf("typical-10 refresh %.2fx the open (<= 1.2) %s\n", refresh,
-                    verdict(s.refresh >= 0 && t->openToIdle() >= 0 && refresh <= 1.2));
+        std::printf("typical-10 refresh %.2fx the open beside it (<= 1.2) %s; %.2fx the open "
+                    "after a closed window\n", t->refreshRatio(),
+                    verdict(t->refreshRatio() >= 0 && t->refreshRatio() <= 1.2),
+                    s.refresh / t->openToIdle());
     }
     if (Case *d = findCase(cases, "dense-10")) {
         const double ratio = d->construction / d->parse;
@@ -615,11 +646,11 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    std::printf("times in seconds of this thread's processor time, waits for idle by the clock; "
+    std::printf("times in seconds by the clock (run on a quiet machine); "
                 "\"stuck\": not idle within %.0f s; peak: memory above the start, times the file "
                 "size\n", limit);
-    std::printf("%-12s %6s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s %7s\n", "case", "MB", "parse",
-                "constr", "c/par", "shown", "resize", "Source", "refresh", "r/open", "peak",
+    std::printf("%-12s %6s %7s %7s %6s %6s %7s %7s %7s %7s %7s %6s %6s %6s %7s\n", "case", "MB", "parse",
+                "constr", "c/par", "cpu", "shown", "resize", "Source", "refresh", "beside", "r/open", "peak",
                 "peak+r", "fresh");
     for (size_t i = 0; i < cases.size(); ++i) {
         Case &c = cases[i];
@@ -628,8 +659,10 @@ int main(int argc, char *argv[])
         runCase(c, dir.filePath(QString("case%1.xml").arg(i)), limit);
         printCase(c);
     }
-    std::printf("(shown: show() at 1200x800 until idle; resize: to 900x700; refresh: readFile "
-                "until idle, r/open against construction plus shown; peak+r: the peak "
+    std::printf("(cpu: processor time of the construction, all threads; shown: show() at "
+                "1200x800 until idle; resize: to 900x700; refresh: readFile "
+                "until idle; beside: the same file opened in a second window until idle; r/open: refresh "
+                "against beside; peak+r: the peak "
                 "including the refresh; fresh: construction plus shown in the fresh process)\n");
 
     std::printf("\nshares of the construction (s), each step timed by the Qt calls the window "

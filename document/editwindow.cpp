@@ -24,11 +24,14 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextCodec>
 #include <QVariant>
 #include <QXmlStreamReader>
+#include <QtConcurrent>
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
@@ -70,6 +73,30 @@ QIcon sharedIcon(const QString &path)
     if (it == icons.end())
         it = icons.insert(path, QIcon(path));
     return *it;
+}
+
+// Runs on a worker thread; the document is handed back to the thread of
+// the views.
+QTextDocument *plainTextDocument(const QString &text)
+{
+    QTextDocument *document = new QTextDocument;
+    document->setPlainText(text);
+    document->moveToThread(QCoreApplication::instance()->thread());
+    return document;
+}
+
+// Gives the view a document filled elsewhere, set up as the view sets up
+// its own, and releases the one it had.
+void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
+{
+    QPointer<QTextDocument> old = view->document();
+    document->setParent(view);
+    document->setDefaultFont(view->font());
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->documentLayout()->setPaintDevice(view->viewport());
+    view->setDocument(document);
+    // The view deletes only the document it made itself.
+    delete old;
 }
 
 XMLElement *nodeOf(QTreeWidgetItem *item)
@@ -176,19 +203,23 @@ void EditWindow::readFile()
         }
     }
 
-    // Always plain text: the automatic format would render some files as HTML.
+    // Filling a text document with a large file takes as long as the parse.
+    // The Source view's is filled on a worker thread while the preview, the
+    // tree and the root's Text are built here. Always plain text: the
+    // automatic format would render some files as HTML.
     QString text = decodeText(content);
-    ui->source_tab->setPlainText(text);
+    QFuture<QTextDocument *> source = QtConcurrent::run(plainTextDocument, text);
     preview->setText(text);
     text.clear();
 
-    if (!root)
-        return;
-    ui->treeWidget->addTopLevelItems(createTreeItems(root));
-    if (ui->treeWidget->topLevelItemCount() > 0) {
-        ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));
-        itemClicked(ui->treeWidget->topLevelItem(0), 0);
+    if (root) {
+        ui->treeWidget->addTopLevelItems(createTreeItems(root));
+        if (ui->treeWidget->topLevelItemCount() > 0) {
+            ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));
+            itemClicked(ui->treeWidget->topLevelItem(0), 0);
+        }
     }
+    setViewDocument(ui->source_tab, source.result());
 }
 
 void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)

@@ -19,9 +19,20 @@ ViewHighlighter::ViewHighlighter(QPlainTextEdit *view)
     // to it.
     xmlHighlighter = new XmlHighlighter(&lines);
 
-    connect(view->document(), SIGNAL(contentsChange(int,int,int)),
-            this, SLOT(forgetStates(int,int,int)));
+    followDocument();
     view->viewport()->installEventFilter(this);
+}
+
+// The view may be given another document; the states known belong to the
+// one they were worked out for.
+void ViewHighlighter::followDocument()
+{
+    if (view->document() == document)
+        return;
+    document = view->document();
+    connect(document, SIGNAL(contentsChange(int,int,int)),
+            this, SLOT(forgetStates(int,int,int)));
+    statesKnown = 0;
 }
 
 XmlHighlighter *ViewHighlighter::highlighter() const
@@ -54,6 +65,7 @@ static bool isColoured(const QTextBlock &block, int statesKnown)
 
 void ViewHighlighter::colourShownLines()
 {
+    followDocument();
     QTextBlock block = view->cursorForPosition(QPoint(0, 0)).block();
     const QTextBlock last = view->cursorForPosition(QPoint(0, view->viewport()->height())).block();
     if (!block.isValid() || !last.isValid())

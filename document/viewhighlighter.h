@@ -2,6 +2,7 @@
 #define VIEWHIGHLIGHTER_H
 
 #include <QObject>
+#include <QPointer>
 #include <QTextDocument>
 
 class QPlainTextEdit;
@@ -28,11 +29,14 @@ private slots:
     void forgetStates(int position, int charsRemoved, int charsAdded);
 
 private:
+    void followDocument();
     void colourShownLines();
     void findStatesAbove(const QTextBlock &block);
     void scan(const QTextBlock &first, const QTextBlock &last, bool colour);
 
     QPlainTextEdit *view;
+    // The view's document, whose block states are known.
+    QPointer<QTextDocument> document;
     // The lines being scanned, after one empty line that carries the state
     // of the line above them; empty between scans.
     QTextDocument lines;

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -140,6 +141,7 @@ void TestViewHighlighter::looksLikeFullColouring_data()
     QTest::newRow("far find") << "find";
     QTest::newRow("resize in the middle") << "middle resize";
     QTest::newRow("refresh after the middle") << "middle refresh middle";
+    QTest::newRow("new document after the middle") << "middle document middle";
     QTest::newRow("highlighter lent and returned") << "lend end";
 }
 
@@ -171,6 +173,15 @@ void TestViewHighlighter::looksLikeFullColouring()
             // its first line.
             const QString changed = QLatin1String("<!-- opened before the old text\n") + text;
             view->setPlainText(changed);
+            reference->setPlainText(changed);
+        } else if (step == "document") {
+            // As the window's Source view gets one on every read.
+            const QString changed = QLatin1String("<!-- opened before the old text\n") + text;
+            QTextDocument *document = new QTextDocument(view);
+            document->setDefaultFont(view->font());
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+            document->setPlainText(changed);
+            view->setDocument(document);
             reference->setPlainText(changed);
         } else if (step == "lend") {
             // As the PDF export does: colour another document, then come back.
@@ -243,6 +254,14 @@ void TestViewHighlighter::windowViewsColourOnDemand()
              expected.findBlockByNumber(1).layout()->formats());
     QVERIFY(textEdit->document()->lastBlock().previous().layout()->formats().isEmpty());
     QVERIFY(source->document()->firstBlock().layout()->formats().isEmpty());
+
+    // Source's document is filled apart from the view; it is set up as the
+    // view sets up its own.
+    QCOMPARE(source->document()->defaultFont(), source->font());
+    QCOMPARE(source->document()->defaultFont(), textEdit->document()->defaultFont());
+    QCOMPARE(source->document()->documentMargin(), textEdit->document()->documentMargin());
+    QCOMPARE(source->document()->defaultTextOption().tabStopDistance(),
+             textEdit->document()->defaultTextOption().tabStopDistance());
 
     window.setCurrentWidget(source);
     QTRY_VERIFY(!source->document()->firstBlock().layout()->formats().isEmpty());
