@@ -482,7 +482,7 @@ void runCase(Case &c, const QString &path, double limit)
     // Closing the window of the run before is not part of the open.
     std::unique_ptr<EditWindow> window;
     c.construction = 1e300;
-    for (int run = 0; run < (c.megabytes >= 50 ? 1 : 2); ++run) {
+    for (int run = 0; run < (c.megabytes >= 50 ? 1 : 3); ++run) {
         window.reset();
         Stopwatch timer;
         Stopwatch processor(CLOCK_PROCESS_CPUTIME_ID);
