@@ -27,7 +27,6 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QXmlStreamReader>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -318,27 +317,13 @@ double bareParse(const QByteArray &bytes)
 // for it; what the window's own total leaves over is its model and the rest.
 struct Shares {
     double read = 0;
-    double depth = 0;
     double serialise = 0;
     double rows = -1;
-    double views = 0;
+    double textView = 0;
     double preview = 0;
+    // On the worker thread, beside the rest.
+    double sourceView = 0;
 };
-
-int deepestLevel(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    int deepest = 0;
-    while (!reader.atEnd()) {
-        QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            deepest = std::max(deepest, ++depth);
-        else if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return deepest;
-}
 
 QByteArray savedText(const QDomElement &root)
 {
@@ -407,7 +392,6 @@ Shares measureShares(EditWindow *window, const QString &path)
         bytes = file.readAll();
         text = QString::fromUtf8(bytes);
     });
-    s.depth = bestOf(1, [&] { deepestLevel(bytes); });
     {
         QDomDocument document;
         document.setContent(bytes);
@@ -420,7 +404,8 @@ Shares measureShares(EditWindow *window, const QString &path)
     QWidget *source = window->findChild<QAbstractScrollArea *>(QStringLiteral("source_tab"));
     QWidget *textView = window->findChild<QAbstractScrollArea *>(QStringLiteral("text_edit"));
     const QString rootText = textView ? textView->property("plainText").toString() : QString();
-    s.views = viewSeconds(source, text) + viewSeconds(textView, rootText);
+    s.sourceView = viewSeconds(source, text);
+    s.textView = viewSeconds(textView, rootText);
     if (QsciScintilla *preview = window->findChild<QsciScintilla *>()) {
         preview->clear();
         s.preview = bestOf(1, [&] { preview->setText(text); });
@@ -532,14 +517,13 @@ void printShares(const Case &c)
     const double total = c.construction;
     const double rows = std::max(0.0, s.rows);
     const double parse = c.parse;
-    const double rest = total - parse - s.read - s.depth - s.serialise - rows - s.views - s.preview;
+    const double rest = total - parse - s.read - s.serialise - rows - s.textView - s.preview;
     auto share = [total](double part) { return 100.0 * part / total; };
-    std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  depth %4.1f%%  serialise %4.1f%%  "
-                "rows %s  views %4.1f%%  preview %4.1f%%  model and rest %5.1f%%\n",
-                qPrintable(c.name), total, share(s.read), share(parse), share(s.depth),
-                share(s.serialise),
+    std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  serialise %4.1f%%  rows %s  "
+                "Text %4.1f%%  preview %4.1f%%  model and rest %5.1f%%  | worker: Source %4.1f%%\n",
+                qPrintable(c.name), total, share(s.read), share(parse), share(s.serialise),
                 s.rows < 0 ? "n/a" : qPrintable(QString::asprintf("%4.1f%%", share(rows))),
-                share(s.views), share(s.preview), share(rest));
+                share(s.textView), share(s.preview), share(rest), share(s.sourceView));
 }
 
 const char *verdict(bool ok)
