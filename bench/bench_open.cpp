@@ -319,10 +319,10 @@ struct Shares {
     double read = 0;
     double serialise = 0;
     double rows = -1;
-    double textView = 0;
+    double sourceView = 0;
     double preview = 0;
     // On the worker thread, beside the rest.
-    double sourceView = 0;
+    double textView = 0;
 };
 
 QByteArray savedText(const QDomElement &root)
@@ -517,13 +517,13 @@ void printShares(const Case &c)
     const double total = c.construction;
     const double rows = std::max(0.0, s.rows);
     const double parse = c.parse;
-    const double rest = total - parse - s.read - s.serialise - rows - s.textView - s.preview;
+    const double rest = total - parse - s.read - s.serialise - rows - s.sourceView - s.preview;
     auto share = [total](double part) { return 100.0 * part / total; };
     std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  serialise %4.1f%%  rows %s  "
-                "Text %4.1f%%  preview %4.1f%%  model and rest %5.1f%%  | worker: Source %4.1f%%\n",
+                "Source %4.1f%%  preview %4.1f%%  model and rest %5.1f%%  | worker: Text %4.1f%%\n",
                 qPrintable(c.name), total, share(s.read), share(parse), share(s.serialise),
                 s.rows < 0 ? "n/a" : qPrintable(QString::asprintf("%4.1f%%", share(rows))),
-                share(s.textView), share(s.preview), share(rest), share(s.sourceView));
+                share(s.sourceView), share(s.preview), share(rest), share(s.textView));
 }
 
 const char *verdict(bool ok)

@@ -77,10 +77,10 @@ QIcon sharedIcon(const QString &path)
 
 // Runs on a worker thread; the document is handed back to the thread of
 // the views.
-QTextDocument *plainTextDocument(const QString &text)
+QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
     QTextDocument *document = new QTextDocument;
-    document->setPlainText(text);
+    document->setPlainText(QString(utf8));
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }
@@ -133,6 +133,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     ui->attributes_table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     setAttribute(Qt::WA_DeleteOnClose);
     textPrinter = nullptr;
+    readText = nullptr;
     ui->treeWidget->header()->resizeSection(0, 200);
     this->fileName = fileName;
 
@@ -203,23 +204,28 @@ void EditWindow::readFile()
         }
     }
 
-    // Filling a text document with a large file takes as long as the parse.
-    // The Source view's is filled on a worker thread while the preview, the
-    // tree and the root's Text are built here. Always plain text: the
-    // automatic format would render some files as HTML.
+    // Filling a text document with a large file takes about as long as the
+    // parse. The root's "Text", shown first, is filled on a worker thread
+    // while "Source", the preview and the tree are filled here. ("Source"
+    // is not: a view given a document lays out every line at once, which it
+    // otherwise does only once shown.)
+    QFuture<QTextDocument *> rootText;
+    if (root)
+        rootText = QtConcurrent::run(plainTextDocument, root->data);
+
+    // Always plain text: the automatic format would render some files as HTML.
     QString text = decodeText(content);
-    QFuture<QTextDocument *> source = QtConcurrent::run(plainTextDocument, text);
+    ui->source_tab->setPlainText(text);
     preview->setText(text);
     text.clear();
 
-    if (root) {
-        ui->treeWidget->addTopLevelItems(createTreeItems(root));
-        if (ui->treeWidget->topLevelItemCount() > 0) {
-            ui->treeWidget->setCurrentItem(ui->treeWidget->topLevelItem(0));
-            itemClicked(ui->treeWidget->topLevelItem(0), 0);
-        }
-    }
-    setViewDocument(ui->source_tab, source.result());
+    if (!root)
+        return;
+    ui->treeWidget->addTopLevelItems(createTreeItems(root));
+    QTreeWidgetItem *top = ui->treeWidget->topLevelItem(0);
+    ui->treeWidget->setCurrentItem(top);
+    readText = rootText.result();
+    itemClicked(top, 0);
 }
 
 void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
@@ -258,7 +264,13 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
 
     ui->text_tabs->clear();
     if (node->isElement) {
-        ui->text_edit->setPlainText(QString(node->data));
+        if (readText) {
+            // The root's text, filled during the read.
+            setViewDocument(ui->text_edit, readText);
+            readText = nullptr;
+        } else {
+            ui->text_edit->setPlainText(QString(node->data));
+        }
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
     } else if (node->isImage) {
         ui->text_tabs->insertTab(0, ui->image_tab, sharedIcon("://images/Actions-tools-wizard.png"),

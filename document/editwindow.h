@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTabWidget>
 
+class QTextDocument;
 class QTreeWidgetItem;
 class QsciScintilla;
 class TextPrinter;
@@ -46,6 +47,8 @@ private:
     QByteArray content;
     XmlHighlighter *sourceHighlighter;
     TextPrinter *textPrinter;
+    // The root's "Text" document, filled during a read until it is shown.
+    QTextDocument *readText;
     QsciScintilla *preview;
 };
 

@@ -175,7 +175,7 @@ void TestViewHighlighter::looksLikeFullColouring()
             view->setPlainText(changed);
             reference->setPlainText(changed);
         } else if (step == "document") {
-            // As the window's Source view gets one on every read.
+            // As the window's root "Text" gets one on every read.
             const QString changed = QLatin1String("<!-- opened before the old text\n") + text;
             QTextDocument *document = new QTextDocument(view);
             document->setDefaultFont(view->font());
@@ -255,9 +255,9 @@ void TestViewHighlighter::windowViewsColourOnDemand()
     QVERIFY(textEdit->document()->lastBlock().previous().layout()->formats().isEmpty());
     QVERIFY(source->document()->firstBlock().layout()->formats().isEmpty());
 
-    // Source's document is filled apart from the view; it is set up as the
-    // view sets up its own.
-    QCOMPARE(source->document()->defaultFont(), source->font());
+    // The root's text is filled in a document apart from the view; it is set
+    // up as the view sets up its own, like the document of "Source".
+    QCOMPARE(textEdit->document()->defaultFont(), textEdit->font());
     QCOMPARE(source->document()->defaultFont(), textEdit->document()->defaultFont());
     QCOMPARE(source->document()->documentMargin(), textEdit->document()->documentMargin());
     QCOMPARE(source->document()->defaultTextOption().tabStopDistance(),
