@@ -2,6 +2,7 @@
 #include "ui_editwindow.h"
 
 #include "boundedxmlreader.h"
+#include "longlinewrap.h"
 #include "modelbuilder.h"
 #include "selfcontainedtextdocument.h"
 #include "textprinter.h"
@@ -76,11 +77,16 @@ QIcon sharedIcon(const QString &path)
 }
 
 // Runs on a worker thread; the document is handed back to the thread of
-// the views.
+// the views, and
+// the wrap mode chosen for the text travels in the document's text option.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
     QTextDocument *document = new QTextDocument;
-    document->setPlainText(QString(utf8));
+    const QString text(utf8);
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(LongLineWrap::forText(text));
+    document->setDefaultTextOption(option);
+    document->setPlainText(text);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }
@@ -89,6 +95,14 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
 // its own, and releases the one it had.
 void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
 {
+    const QTextOption::WrapMode mode = document->defaultTextOption().wrapMode();
+    if (view->wordWrapMode() != mode) {
+        // A shown view lays out its last lines in its own mode as it takes
+        // the document, so the mode comes first; the old text would be laid
+        // out again in it.
+        view->clear();
+        view->setWordWrapMode(mode);
+    }
     QPointer<QTextDocument> old = view->document();
     document->setParent(view);
     document->setDefaultFont(view->font());
@@ -97,6 +111,18 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
     view->setDocument(document);
     // The view deletes only the document it made itself.
     delete old;
+}
+
+// Sets the view's text with the wrap mode that lays it out at once.
+void setViewText(QPlainTextEdit *view, const QString &text)
+{
+    const QTextOption::WrapMode mode = LongLineWrap::forText(text);
+    if (view->wordWrapMode() != mode) {
+        // The old text would be laid out again in the new mode.
+        view->clear();
+        view->setWordWrapMode(mode);
+    }
+    view->setPlainText(text);
 }
 
 XMLElement *nodeOf(QTreeWidgetItem *item)
@@ -215,7 +241,7 @@ void EditWindow::readFile()
 
     // Always plain text: the automatic format would render some files as HTML.
     QString text = decodeText(content);
-    ui->source_tab->setPlainText(text);
+    setViewText(ui->source_tab, text);
     preview->setText(text);
     text.clear();
 
@@ -269,7 +295,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
             setViewDocument(ui->text_edit, readText);
             readText = nullptr;
         } else {
-            ui->text_edit->setPlainText(QString(node->data));
+            setViewText(ui->text_edit, QString(node->data));
         }
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
     } else if (node->isImage) {
@@ -281,7 +307,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
         ui->image_label->resize(size);
     } else {
         QString text(node->data);
-        ui->text_edit->setPlainText(text);
+        setViewText(ui->text_edit, text);
         // The view's layout runs inside setHtml and never ends on lengths of
         // millions of pixels; a document without a page size is not laid out,
         // so the lengths are bounded first.
@@ -290,6 +316,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
         decoded->setPageSize(QSizeF(0, 0));
         ui->decoded_text_edit->setHtml(text);
         decoded->boundLengths();
+        ui->decoded_text_edit->setWordWrapMode(LongLineWrap::forDocument(decoded));
         decoded->setPageSize(pageSize);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),

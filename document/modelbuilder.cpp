@@ -1,9 +1,9 @@
 #include "modelbuilder.h"
 
+#include "elementwriter.h"
 #include "xmlelement.h"
 
 #include <QDomNamedNodeMap>
-#include <QTextStream>
 
 #include <cstring>
 
@@ -11,11 +11,8 @@ namespace {
 
 QByteArray saveElement(const QDomElement &element)
 {
-    QString text;
-    QTextStream stream(&text);
-    element.save(stream, ModelBuilder::IndentStep);
-    stream.flush();
-    return text.toUtf8();
+    ElementWriter writer(ModelBuilder::IndentStep);
+    return writer.save(element).toUtf8();
 }
 
 bool startsWithCData(const QDomElement &element)

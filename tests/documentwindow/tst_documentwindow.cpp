@@ -1,5 +1,6 @@
 #include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "longlinewrap.h"
 #include "selfcontainedtextdocument.h"
 #include "xmlhighlighter.h"
 #include "xmlelement.h"
@@ -331,6 +332,10 @@ private slots:
     void decodedTextLoadsNothing();
     void decodedTextBoundsLengths_data();
     void decodedTextBoundsLengths();
+    void longRunsWrapAnywhere_data();
+    void longRunsWrapAnywhere();
+    void wrapAnywhereKeepsUnbrokenLines();
+    void viewsWrapLongRunsAnywhere();
 
 private:
     QTemporaryDir tempDir;
@@ -1174,6 +1179,90 @@ void TestDocumentWindow::decodedTextBoundsLengths()
     QCOMPARE(reference.viewport()->size(), view->viewport()->size());
     QCOMPARE(view->document()->size(), reference.document()->size());
     QCOMPARE(shown, reference.viewport()->grab().toImage());
+}
+
+void TestDocumentWindow::longRunsWrapAnywhere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("anywhere");
+
+    const QString run(30000, 'x');
+    QTest::newRow("short lines") << "<a>\n  <b>text</b>\n</a>\n" << false;
+    QTest::newRow("one long run") << "<a>" + run + "</a>" << true;
+    QTest::newRow("one long run after short lines") << "<a>\n<b/>\n" + run + "\n</a>" << true;
+    QTest::newRow("a long line of words") << QString("word ").repeated(20000) << false;
+    QTest::newRow("two runs that cost as much together")
+        << QString(15000, 'x') + " " + QString(15000, 'x') << true;
+    QTest::newRow("many lines, each cheap") << (QString(19000, 'x') + "\n").repeated(50) << false;
+    QTest::newRow("ideographs") << QString(30000, QChar(0x6F22)) << false;
+    QTest::newRow("Base64") << QString(QByteArray(24000, '\xfb').toBase64()) << false;
+}
+
+// The toolkit costs a line with long runs without a break opportunity the
+// square of their length in its usual wrap mode.
+void TestDocumentWindow::longRunsWrapAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, anywhere);
+    const QTextOption::WrapMode mode = anywhere ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QCOMPARE(LongLineWrap::forText(text), mode);
+    QTextDocument document;
+    document.setPlainText(text);
+    QCOMPARE(LongLineWrap::forDocument(&document), mode);
+}
+
+// A line without a break opportunity gets the same screen lines either way.
+void TestDocumentWindow::wrapAnywhereKeepsUnbrokenLines()
+{
+    QPlainTextEdit usual;
+    QPlainTextEdit anywhere;
+    anywhere.setWordWrapMode(QTextOption::WrapAnywhere);
+    for (QPlainTextEdit *view : { &usual, &anywhere }) {
+        view->setPlainText("<r>\n" + QString(3000, 'x') + "\n</r>");
+        view->resize(300, 2000);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    QCOMPARE(usual.grab().toImage(), anywhere.grab().toImage());
+}
+
+void TestDocumentWindow::viewsWrapLongRunsAnywhere()
+{
+    const QByteArray run(30000, 'x');
+    QTemporaryDir dir;
+    writeFile(dir.filePath("run.xml"), "<r v=\"" + run + "\"><e>short</e><f>" + run + "</f></r>");
+    EditWindow window(dir.filePath("run.xml"), nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    auto *source = window.findChild<QPlainTextEdit *>("source_tab");
+    auto *decoded = window.findChild<QTextEdit *>("decoded_text_edit");
+    QCOMPARE(source->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(text->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    const struct {
+        const char *row;
+        QTextOption::WrapMode mode;
+    } clicks[] = {
+        { "e", QTextOption::WrapAtWordBoundaryOrAnywhere },
+        { "v", QTextOption::WrapAnywhere },
+        { "f", QTextOption::WrapAnywhere },
+        { "", QTextOption::WrapAnywhere },
+    };
+    for (const auto &click : clicks) {
+        QTreeWidgetItem *row = rowAt(tree, click.row);
+        QVERIFY(row);
+        clickRow(tree, row);
+        QCOMPARE(text->wordWrapMode(), click.mode);
+    }
+    clickRow(tree, rowAt(tree, "v"));
+    QCOMPARE(decoded->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(decoded->toPlainText(), QString(run));
+    clickRow(tree, rowAt(tree, "e"));
+    QCOMPARE(text->toPlainText(), QString("    <e>short</e>\n"));
+    QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -1,4 +1,5 @@
 #include "editwindow.h"
+#include "elementwriter.h"
 #include "modelbuilder.h"
 #include "xmlelement.h"
 
@@ -366,32 +367,63 @@ void TestXmlElement::builderPaths_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<int>("path");
+    // Values with many characters to escape are escaped by the builder's
+    // own writer; every byte must still be the DOM writer's.
+    QTest::addColumn<int>("escapedHere");
 
     const int cut = ModelBuilder::CutFromOneSave;
     const int each = ModelBuilder::SavedEachElement;
     QTest::newRow("text, comments and CDATA")
         << QByteArray("<a k=\"1\"><!--c--><b>t<![CDATA[x]]></b><p q=\"2\"><![CDATA[aGVs]]><s/></p>u</a>")
-        << cut;
+        << cut << 0;
     QTest::newRow("attribute values that look like markup")
         << QByteArray("<a x='say \"hi\" = /&gt;' y=\"a&lt;b\" \xc3\xa9:n=\"1\" z=\"\"><b w=\"=&quot;\"/></a>")
-        << cut;
+        << cut << 0;
     QTest::newRow("entity reference after text")
-        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/></a>") << each;
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/></a>") << each << 0;
     QTest::newRow("processing instruction, attributes and an image")
         << QByteArray("<a k=\"1\" l=\"2\"><?pi data?><p q=\"&quot;\" r=\"/\"><![CDATA[aGVs]]><s t=\"3\"/></p></a>")
-        << each;
+        << each << 0;
+    const QByteArray markup = QByteArray("x&lt;y&amp;]]&gt;z&#13;\n>]&gt;\"'").repeated(500);
+    const QByteArray quoted = QByteArray("&quot;&amp;&#9;&#10;&#13;]]>&lt;'").repeated(500);
+    const QByteArray wide = QByteArray("\xf0\x9f\x98\x80\xc3\xa9\xee\x80\x80\xee\x80\x81").repeated(500);
+    QTest::newRow("markup in text") << "<a>" + markup + "<b/>" + markup + "</a>" << cut << 2;
+    QTest::newRow("markup in an attribute") << "<a v=\"" + quoted + "\"><b w=\"" + quoted + "\"/></a>"
+                                            << cut << 2;
+    QTest::newRow("outside the BMP and private use")
+        << "<a v=\"" + wide + "\">" + wide + "<b>" + wide + "</b></a>" << cut << 3;
+    QTest::newRow("saved one by one")
+        << "<a><?pi?><b v=\"" + quoted + "\">" + markup + "</b></a>" << each << 2;
+    QTest::newRow("from an entity")
+        << QByteArray("<!DOCTYPE a [<!ENTITY e \"&#38;#38;&#38;#60;&#38;#13;\">]><a v=\"")
+               + QByteArray("&e;").repeated(1000) + "\">" + QByteArray("&e;").repeated(1000) + "</a>"
+        << cut << 2;
+    QByteArray many = "<a><e v=\"" + quoted + "\"";
+    for (int i = 0; i < 300; ++i)
+        many += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("left to the writer past 256 attributes") << many + ">" + markup + "</e></a>" << cut << 1;
+    QTest::newRow("long values with little to escape")
+        << "<a v=\"" + QByteArray(5000, 'v') + "&amp;\">" + QByteArray(5000, 't') + "&lt;</a>" << cut << 0;
 }
 
 void TestXmlElement::builderPaths()
 {
     QFETCH(QByteArray, document);
     QFETCH(int, path);
+    QFETCH(int, escapedHere);
     // The builder takes the elements out of its DOM; the same parse of the
     // same bytes gives the same attribute order.
     QDomDocument dom;
     QDomDocument reference;
     QVERIFY(dom.setContent(document));
     QVERIFY(reference.setContent(document));
+
+    // The writer puts every value back as it was.
+    ElementWriter writer(ModelBuilder::IndentStep);
+    QCOMPARE(writer.save(dom.documentElement()).toUtf8(), saved(reference.documentElement()));
+    QCOMPARE(writer.escapedHere(), escapedHere);
+    QCOMPARE(saved(dom.documentElement()), saved(reference.documentElement()));
+
     ModelBuilder builder;
     QCOMPARE(builder.path(), ModelBuilder::NotBuilt);
     XMLElement *root = builder.build(dom.documentElement());
