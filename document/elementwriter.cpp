@@ -137,24 +137,30 @@ QString ElementWriter::escaped(const QString &value, bool attribute, QTextCodec 
 {
     QString out;
     out.reserve(value.size() + value.size() / 4);
+    const QChar *chars = value.constData();
+    int from = 0;
     for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        const ushort u = c.unicode();
+        const ushort u = chars[i].unicode();
+        QLatin1String replacement;
         if (u == '<') {
-            out += QLatin1String("&lt;");
+            replacement = QLatin1String("&lt;");
         } else if (attribute && u == '"') {
-            out += QLatin1String("&quot;");
+            replacement = QLatin1String("&quot;");
         } else if (u == '&') {
-            out += QLatin1String("&amp;");
-        } else if (u == '>' && i >= 2 && value.at(i - 1) == QLatin1Char(']')
-                   && value.at(i - 2) == QLatin1Char(']')) {
-            out += QLatin1String("&gt;");
-        } else if ((attribute && (u == '\n' || u == '\r' || u == '\t')) || (!attribute && u == '\r')
-                   || (u >= 0x80 && !codec->canEncode(c))) {
-            out += QLatin1String("&#x") + QString::number(u, 16) + QLatin1Char(';');
-        } else {
-            out += c;
+            replacement = QLatin1String("&amp;");
+        } else if (u == '>' && i >= 2 && chars[i - 1] == QLatin1Char(']') && chars[i - 2] == QLatin1Char(']')) {
+            replacement = QLatin1String("&gt;");
+        } else if (!(attribute && (u == '\n' || u == '\r' || u == '\t')) && !(!attribute && u == '\r')
+                   && (u < 0x80 || codec->canEncode(chars[i]))) {
+            continue;
         }
+        out.append(chars + from, i - from);
+        if (replacement.size())
+            out += replacement;
+        else
+            out += QLatin1String("&#x") + QString::number(u, 16) + QLatin1Char(';');
+        from = i + 1;
     }
+    out.append(chars + from, value.size() - from);
     return out;
 }
