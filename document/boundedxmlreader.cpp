@@ -10,7 +10,8 @@ QT_WARNING_DISABLE_DEPRECATED
 
 bool BoundedXmlReader::setContent(QDomDocument *document, const QByteArray &bytes)
 {
-    BoundedXmlReader reader;
+    BoundedXmlReader reader(qBound(MinimumEntityExpansion, EntityExpansionPerByte * bytes.size(),
+                                   MaximumEntityExpansion));
     QBuffer buffer;
     buffer.setData(bytes);
     BoundedXmlSource source(&buffer, &reader);
@@ -23,7 +24,8 @@ bool BoundedXmlReader::setContent(QDomDocument *document, const QByteArray &byte
 
 // The features that the DOM gives its own reader when it parses without
 // namespace processing.
-BoundedXmlReader::BoundedXmlReader()
+BoundedXmlReader::BoundedXmlReader(qint64 expansionLimit)
+    : expansionLimit(expansionLimit)
 {
     setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
     setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
@@ -42,7 +44,7 @@ bool BoundedXmlReader::referenceRead(const QString &reference)
     if (!entities.contains(name))
         return true;
     expansion += expandedLength(name, 0);
-    return expansion <= MaximumEntityExpansion;
+    return expansion <= expansionLimit;
 }
 
 void BoundedXmlReader::setContentHandler(QXmlContentHandler *handler)
@@ -213,7 +215,7 @@ bool BoundedXmlReader::fail(const QString &message)
 // nests deeper than elements may, counts as too long.
 qint64 BoundedXmlReader::expandedLength(const QString &name, int nesting)
 {
-    const qint64 tooLong = MaximumEntityExpansion + 1;
+    const qint64 tooLong = expansionLimit + 1;
     auto known = expandedLengths.constFind(name);
     if (known != expandedLengths.constEnd())
         return *known;
@@ -223,7 +225,7 @@ qint64 BoundedXmlReader::expandedLength(const QString &name, int nesting)
 
     const QString value = entities.value(name);
     qint64 length = value.size();
-    for (int at = value.indexOf(QLatin1Char('&')); at >= 0 && length <= MaximumEntityExpansion;
+    for (int at = value.indexOf(QLatin1Char('&')); at >= 0 && length <= expansionLimit;
          at = value.indexOf(QLatin1Char('&'), at + 1)) {
         const int end = value.indexOf(QLatin1Char(';'), at + 1);
         if (end < 0)

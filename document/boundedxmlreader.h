@@ -10,8 +10,7 @@ class QDomDocument;
 // The toolkit's SAX reader, set up as QDomDocument::setContent sets up its
 // own for a byte array, with the DOM's handlers behind a counting proxy: a
 // document nested deeper than MaximumDepth or whose entity references
-// expand beyond MaximumEntityExpansion characters fails to parse, as soon
-// as the parser gets there.
+// expand beyond its bound fails to parse, as soon as the parser gets there.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED // the SAX classes are deprecated in Qt 5.15
 class BoundedXmlReader : public QXmlSimpleReader, public QXmlContentHandler,
@@ -22,8 +21,11 @@ public:
     // per level.
     static constexpr int MaximumDepth = 256;
     // Characters of replacement text that entity references may deliver in
-    // all: far above what documents that use entities for names, symbols
-    // and boilerplate ever reach.
+    // all: ten for every byte of the file, at least MinimumEntityExpansion
+    // and at most MaximumEntityExpansion. Far above what documents that use
+    // entities for names, symbols and boilerplate ever reach.
+    static constexpr qint64 EntityExpansionPerByte = 10;
+    static constexpr qint64 MinimumEntityExpansion = 1 << 16;
     static constexpr qint64 MaximumEntityExpansion = 1 << 20;
     // The parser compares every new entity with each one declared before
     // it, which costs about this many character comparisons for a pair.
@@ -75,7 +77,7 @@ private:
 
     QString errorString() const override;
 
-    BoundedXmlReader();
+    explicit BoundedXmlReader(qint64 expansionLimit);
 
     bool fail(const QString &message);
     qint64 expandedLength(const QString &name, int nesting);
@@ -87,6 +89,7 @@ private:
     int depth = 0;
     bool inDtd = false;
     bool inMarkup = false;
+    const qint64 expansionLimit;
     qint64 expansion = 0;
     qint64 comparisons = 0;
     // Replacement texts by name, parameter entities with their '%'.

@@ -324,6 +324,8 @@ private slots:
     void refreshDoesNotGrowMemory();
     void boundedParseBuildsTheSameTree_data();
     void boundedParseBuildsTheSameTree();
+    void entityBoundFollowsFileSize_data();
+    void entityBoundFollowsFileSize();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void busyCursorWhileReading_data();
@@ -966,6 +968,34 @@ void TestDocumentWindow::boundedParseBuildsTheSameTree()
     QCOMPARE(BoundedXmlReader::setContent(&bounded, document), parsed);
     QCOMPARE(domDump(bounded), domDump(plain));
     QCOMPARE(bounded.toString(4), plain.toString(4));
+}
+
+void TestDocumentWindow::entityBoundFollowsFileSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("parses");
+
+    // An entity of 1,000 characters used count times, in a file padded
+    // with a comment to the given size.
+    const auto document = [](int count, int size) {
+        QByteArray bytes = entityUse(QByteArray(1000, 'x'), "<r>" + QByteArray("&e;").repeated(count) + "</r>");
+        return bytes + "<!--" + QByteArray(qMax(0, size - bytes.size() - 7), 'c') + "-->";
+    };
+    QTest::newRow("small file, within the least bound") << document(60, 0) << true;
+    QTest::newRow("small file, past the least bound") << document(70, 0) << false;
+    QTest::newRow("20 KB file, nine times its size") << document(180, 20000) << true;
+    QTest::newRow("20 KB file, eleven times its size") << document(220, 20000) << false;
+    QTest::newRow("120 KB file, a million characters") << document(1000, 120000) << true;
+    QTest::newRow("200 KB file, past the greatest bound") << document(1100, 200000) << false;
+}
+
+// References may expand to ten times the file's size, within fixed bounds.
+void TestDocumentWindow::entityBoundFollowsFileSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, parses);
+    QDomDocument document;
+    QCOMPARE(BoundedXmlReader::setContent(&document, bytes), parses);
 }
 
 void TestDocumentWindow::onlyRegularFilesAreRead_data()
