@@ -77,8 +77,7 @@ QIcon sharedIcon(const QString &path)
 }
 
 // Runs on a worker thread; the document is handed back to the thread of
-// the views, and
-// the wrap mode chosen for the text travels in the document's text option.
+// the views, with the wrap mode chosen for its text in its text option.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
     QTextDocument *document = new QTextDocument;
