@@ -90,18 +90,22 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
     return document;
 }
 
+// The old text goes first: it would be laid out again in the new mode.
+void setWrapMode(QPlainTextEdit *view, QTextOption::WrapMode mode)
+{
+    if (view->wordWrapMode() == mode)
+        return;
+    view->clear();
+    view->setWordWrapMode(mode);
+}
+
 // Gives the view a document filled elsewhere, set up as the view sets up
 // its own, and releases the one it had.
 void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
 {
-    const QTextOption::WrapMode mode = document->defaultTextOption().wrapMode();
-    if (view->wordWrapMode() != mode) {
-        // A shown view lays out its last lines in its own mode as it takes
-        // the document, so the mode comes first; the old text would be laid
-        // out again in it.
-        view->clear();
-        view->setWordWrapMode(mode);
-    }
+    // A shown view lays out its last lines in its own mode as it takes the
+    // document, so the mode comes first.
+    setWrapMode(view, document->defaultTextOption().wrapMode());
     QPointer<QTextDocument> old = view->document();
     document->setParent(view);
     document->setDefaultFont(view->font());
@@ -115,12 +119,7 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
 // Sets the view's text with the wrap mode that lays it out at once.
 void setViewText(QPlainTextEdit *view, const QString &text)
 {
-    const QTextOption::WrapMode mode = LongLineWrap::forText(text);
-    if (view->wordWrapMode() != mode) {
-        // The old text would be laid out again in the new mode.
-        view->clear();
-        view->setWordWrapMode(mode);
-    }
+    setWrapMode(view, LongLineWrap::forText(text));
     view->setPlainText(text);
 }
 
