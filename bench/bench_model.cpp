@@ -5,6 +5,7 @@
 // 200,000 attributes and 1,000,000 sibling elements.
 
 #include "editwindow.h"
+#include "heapsettings.h"
 #include "procstatus.h"
 #include "modelbuilder.h"
 #include "xmlelement.h"
@@ -134,6 +135,8 @@ long childMemory(const QString &mode, const QString &path)
 
 int main(int argc, char *argv[])
 {
+    // The heap as the program runs it.
+    HeapSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

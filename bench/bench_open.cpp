@@ -2,7 +2,8 @@
 // against a bare DOM parse of the same bytes, then the window shown until the
 // event loop is idle, a resize, the switch to "Source" and a refresh. The
 // ratios come from one run; the peak memory of each case from a fresh process
-// that goes through the same steps. Idle: a second in which no pass of the
+// that goes through the same steps (below 50 MB, the run of three with the
+// median time). Idle: a second in which no pass of the
 // event loop that delivered events took 3 ms or more of this thread's time.
 //
 // bench_open [--large] [--limit SECONDS] [CASE...]
@@ -11,6 +12,7 @@
 //   CASE      run only the named cases (e.g. typical-10 dense-50)
 
 #include "editwindow.h"
+#include "heapsettings.h"
 #include "procstatus.h"
 
 #include <QAbstractScrollArea>
@@ -296,6 +298,22 @@ Memory childMemory(const QString &path, double limit)
     return m;
 }
 
+// One fresh process is at the mercy of whatever else the machine does in
+// those seconds; the small cases, which the large ones are compared with,
+// take the middle one of three.
+Memory freshMemory(const QString &path, int megabytes, double limit)
+{
+    if (megabytes >= 50)
+        return childMemory(path, limit);
+    std::vector<Memory> runs;
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(childMemory(path, limit));
+    std::sort(runs.begin(), runs.end(), [](const Memory &a, const Memory &b) {
+        return a.openToIdle < b.openToIdle;
+    });
+    return runs[1];
+}
+
 double bestOf(int runs, const std::function<void()> &step)
 {
     double best = 1e300;
@@ -486,7 +504,7 @@ void runCase(Case &c, const QString &path, double limit)
     c.shares = measureShares(window.get(), path);
     window.reset();
     QApplication::processEvents();
-    c.memory = childMemory(path, limit);
+    c.memory = freshMemory(path, c.megabytes, limit);
     c.ran = true;
 }
 
@@ -601,6 +619,8 @@ void printTargets(std::vector<Case> &cases)
 
 int main(int argc, char *argv[])
 {
+    // The heap as the program runs it.
+    HeapSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments();

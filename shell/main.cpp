@@ -1,4 +1,5 @@
 #include "fileversion.h"
+#include "heapsettings.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    HeapSettings::apply();
     QApplication app(argc, argv);
 
     QString version = "1.0.0.0";
