@@ -298,20 +298,24 @@ Memory childMemory(const QString &path, double limit)
     return m;
 }
 
+// Runs of each timing: three for the small cases, which the large ones are
+// compared with, one for the large cases, which take minutes.
+int runsFor(int megabytes)
+{
+    return megabytes >= 50 ? 1 : 3;
+}
+
 // One fresh process is at the mercy of whatever else the machine does in
-// those seconds; the small cases, which the large ones are compared with,
-// take the middle one of three.
+// those seconds; the run with the median time is taken.
 Memory freshMemory(const QString &path, int megabytes, double limit)
 {
-    if (megabytes >= 50)
-        return childMemory(path, limit);
     std::vector<Memory> runs;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < runsFor(megabytes); ++i)
         runs.push_back(childMemory(path, limit));
     std::sort(runs.begin(), runs.end(), [](const Memory &a, const Memory &b) {
         return a.openToIdle < b.openToIdle;
     });
-    return runs[1];
+    return runs[runs.size() / 2];
 }
 
 double bestOf(int runs, const std::function<void()> &step)
@@ -479,13 +483,12 @@ void runCase(Case &c, const QString &path, double limit)
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
         out.close();
-        const int runs = c.megabytes >= 50 ? 1 : 3;
-        c.parse = bestOf(runs, [&] { bareParse(bytes); });
+        c.parse = bestOf(runsFor(c.megabytes), [&] { bareParse(bytes); });
     }
     // Closing the window of the run before is not part of the open.
     std::unique_ptr<EditWindow> window;
     c.construction = 1e300;
-    for (int run = 0; run < (c.megabytes >= 50 ? 1 : 3); ++run) {
+    for (int run = 0; run < runsFor(c.megabytes); ++run) {
         window.reset();
         Stopwatch timer;
         Stopwatch processor(CLOCK_PROCESS_CPUTIME_ID);
