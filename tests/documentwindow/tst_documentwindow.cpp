@@ -326,6 +326,8 @@ private slots:
     void boundedParseBuildsTheSameTree();
     void entityBoundFollowsFileSize_data();
     void entityBoundFollowsFileSize();
+    void boundsFollowWhatTheParserDoes_data();
+    void boundsFollowWhatTheParserDoes();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void busyCursorWhileReading_data();
@@ -954,6 +956,11 @@ void TestDocumentWindow::boundedParseBuildsTheSameTree_data()
     QTest::newRow("namespaces") << QByteArray("<q:r xmlns:q=\"urn:q\" xmlns=\"urn:d\"><q:e q:k=\"v\"/><e/></q:r>");
     QTest::newRow("white space only text")
         << QByteArray("<r>  <a> </a>\n<b>x </b> <![CDATA[ ]]></r>");
+    QTest::newRow("references that are not expanded")
+        << entityUse("v", "<r><![CDATA[&e;]]><!--&e;--><?pi &e;?>%e;<a k='%e;'/>&e;</r>");
+    QTest::newRow("entity holding a CDATA section, a comment and a reference")
+        << QByteArray("<!DOCTYPE r [<!ENTITY a \"A\"><!ENTITY e \"<![CDATA[&a;]]><!--&a;-->&a;\">]><r>&e;</r>");
+    QTest::newRow("content model") << QByteArray("<!DOCTYPE r [<!ELEMENT r ((a|b)*,(c?))>]><r/>");
     QTest::newRow("not well-formed") << QByteArray("<r><a></r>");
 }
 
@@ -991,6 +998,92 @@ void TestDocumentWindow::entityBoundFollowsFileSize_data()
 
 // References may expand to ten times the file's size, within fixed bounds.
 void TestDocumentWindow::entityBoundFollowsFileSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, parses);
+    QDomDocument document;
+    QCOMPARE(BoundedXmlReader::setContent(&document, bytes), parses);
+}
+
+void TestDocumentWindow::boundsFollowWhatTheParserDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("parses");
+
+    // The parser recurses once per parenthesis of a content model.
+    const auto model = [](int depth) {
+        return QByteArray("(").repeated(depth) + "a" + QByteArray(")").repeated(depth);
+    };
+    QTest::newRow("content model, 256 levels")
+        << "<!DOCTYPE r [<!ELEMENT r " + model(256) + ">]><r/>" << true;
+    QTest::newRow("content model, 257 levels")
+        << "<!DOCTYPE r [<!ELEMENT r " + model(257) + ">]><r/>" << false;
+    QTest::newRow("content model, 100000 levels")
+        << "<!DOCTYPE r [<!ELEMENT r " + model(100000) + ">]><r/>" << false;
+    QTest::newRow("content model, 100000 levels, from a parameter entity")
+        << "<!DOCTYPE r [<!ENTITY % p \"<!ELEMENT r " + model(100000) + ">\"> %p;]><r/>" << false;
+    QTest::newRow("parentheses in literals and comments nest nothing")
+        << "<!DOCTYPE r [<!ENTITY e \"" + QByteArray("(").repeated(1000) + "\"><!-- "
+               + QByteArray("(").repeated(1000) + " --><!ELEMENT r (a|b)*>]><r>&e;</r>" << true;
+    QTest::newRow("conditional sections, 100000 levels")
+        << "<!DOCTYPE r [" + QByteArray("<![INCLUDE[").repeated(100000)
+               + QByteArray("]]>").repeated(100000) + "]><r/>" << false;
+
+    // An entity of 1,000 characters named 2,000 times: two million
+    // characters where the parser expands it, none where it does not.
+    const QByteArray declaration = "<!ENTITY e \"" + QByteArray(1000, 'x') + "\">";
+    const QByteArray named = QByteArray("&e;").repeated(2000);
+    const auto document = [&](const QByteArray &subset, const QByteArray &body) {
+        return "<!DOCTYPE r [" + declaration + subset + "]><r>" + body + "</r>";
+    };
+    QTest::newRow("named in content") << document("", named) << false;
+    QTest::newRow("named in an attribute value") << document("", "<a k=\"" + named + "\"/>") << false;
+    QTest::newRow("named in an attribute default")
+        << document("<!ATTLIST r k CDATA \"" + named + "\">", "") << false;
+    QTest::newRow("named in a CDATA section") << document("", "<![CDATA[" + named + "]]>") << true;
+    QTest::newRow("named in a comment") << document("", "<!--" + named + "-->") << true;
+    QTest::newRow("named in a processing instruction") << document("", "<?pi " + named + "?>") << true;
+    QTest::newRow("named in comments and instructions of the subset")
+        << document("<!--" + named + "--><?pi " + named + "?>", "") << true;
+    QTest::newRow("named in an entity value that is never used")
+        << document("<!ENTITY f \"" + named + "\">", "&e;") << true;
+    QTest::newRow("named in an entity value that is used")
+        << document("<!ENTITY f \"" + named + "\">", "&f;") << false;
+    QTest::newRow("named in a CDATA section of an entity value that is used")
+        << document("<!ENTITY f \"<![CDATA[" + named + "]]>\">", "&f;") << true;
+    const QByteArray parameter = "<!ENTITY % p \"<!ENTITY y '" + QByteArray(1000, 'x') + "'>\">";
+    const QByteArray parameterNamed = QByteArray("%p;").repeated(2000);
+    QTest::newRow("parameter entity named in content")
+        << "<!DOCTYPE r [" + parameter + "]><r a=\"" + parameterNamed + "\">" + parameterNamed + "</r>"
+        << true;
+    QTest::newRow("parameter entity named in an entity value")
+        << "<!DOCTYPE r [" + parameter + "<!ENTITY f \"" + parameterNamed + "\">]><r/>" << false;
+    QTest::newRow("parameter entity named in the subset")
+        << "<!DOCTYPE r [" + parameter + parameterNamed + "]><r/>" << false;
+    // An entity that leaves the parser inside markup would hide the
+    // references after it from the count; XML does not allow one.
+    QTest::newRow("entity that opens a CDATA section")
+        << document("<!ENTITY o \"<![CDATA[\">", "&o;<!--]]>" + named + "-->") << false;
+    QTest::newRow("parameter entity that opens an entity value")
+        << "<!DOCTYPE r [" + parameter + "<!ENTITY % s \"<!ENTITY x '\">%s;<!-- '>" + parameterNamed
+               + "<!-- -->]><r/>" << false;
+    QTest::newRow("entity that refers to itself")
+        << QByteArray("<!DOCTYPE r [<!ENTITY e \"a&e;\">]><r>&e;</r>") << false;
+
+    // Each declaration costs the parser a comparison with every one before.
+    const auto declarations = [](int count) {
+        QByteArray subset;
+        for (int i = 0; i < count; ++i)
+            subset += "<!ENTITY e" + QByteArray::number(i) + " \"v\">";
+        return "<!DOCTYPE r [" + subset + "]><r>&e1;</r>";
+    };
+    QTest::newRow("5000 entity declarations") << declarations(5000) << true;
+    QTest::newRow("6000 entity declarations") << declarations(6000) << false;
+}
+
+// References count where the parser expands them, and the internal subset
+// nests no deeper than the elements may.
+void TestDocumentWindow::boundsFollowWhatTheParserDoes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, parses);
