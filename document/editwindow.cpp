@@ -8,6 +8,7 @@
 #include "textprinter.h"
 #include "treerow.h"
 #include "viewhighlighter.h"
+#include "wholefile.h"
 #include "xmlelement.h"
 #include "xmlhighlighter.h"
 
@@ -40,7 +41,9 @@
 namespace {
 
 // Decodes the file's text the way the XML parser does: a byte-order mark
-// first, then the encoding named in the XML declaration, else UTF-8.
+// first, then the encoding named in the XML declaration, else UTF-8. The
+// text ends before its first zero character, as a QString made from UTF-8
+// bytes does: the preview's editor takes no text past one.
 QString decodeText(const QByteArray &bytes)
 {
     QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
@@ -57,7 +60,11 @@ QString decodeText(const QByteArray &bytes)
     }
     if (!codec || codec->mibEnum() == 106) // UTF-8
         return QString(bytes);
-    return codec->toUnicode(bytes);
+    QString text = codec->toUnicode(bytes);
+    const int zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
 }
 
 // A QIcon made from a file name decodes the file; rows and cells share one
@@ -121,6 +128,12 @@ void setViewText(QPlainTextEdit *view, const QString &text)
 {
     setWrapMode(view, LongLineWrap::forText(text));
     view->setPlainText(text);
+}
+
+void warnCannotSave(QWidget *window, const QString &name, const QString &error)
+{
+    QMessageBox::warning(window, EditWindow::tr("Save XML"),
+                         EditWindow::tr("Cannot save %1:\n%2.").arg(QDir::toNativeSeparators(name), error));
 }
 
 XMLElement *nodeOf(QTreeWidgetItem *item)
@@ -197,16 +210,9 @@ void EditWindow::readFile()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
 
-    // A FIFO would block in open(), a device read without end.
-    if (!QFileInfo(fileName).isFile())
+    QByteArray bytes;
+    if (!WholeFile::read(fileName, &bytes))
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    file.close();
     content = bytes;
     setWindowTitle(QFileInfo(fileName).fileName());
 
@@ -389,6 +395,12 @@ void EditWindow::saveAs()
                                                       tr("XML files (*.xml);;All files (*.*)"));
     if (name.isEmpty())
         return;
+    // Only a read that succeeded gives content, even an empty one; without
+    // it there is nothing to copy.
+    if (content.isNull()) {
+        warnCannotSave(this, name, tr("The document's file could not be read"));
+        return;
+    }
 
     // QSaveFile replaces an existing file only once every byte is written;
     // where the folder takes no temporary file, a writable file is written
@@ -411,8 +423,7 @@ void EditWindow::saveAs()
 
     const QString error = file.errorString();
     file.cancelWriting();
-    QMessageBox::warning(this, tr("Save XML"),
-                         tr("Cannot save %1:\n%2.").arg(QDir::toNativeSeparators(name), error));
+    warnCannotSave(this, name, error);
 }
 
 void EditWindow::print()

@@ -118,6 +118,8 @@ private slots:
     void failedSaveWarnsAndKeepsFile_data();
     void failedSaveWarnsAndKeepsFile();
     void saveOverFileInReadOnlyFolder();
+    void saveWithoutReadFileWarns_data();
+    void saveWithoutReadFileWarns();
     void printShowsUncolouredPreview();
     void exportCarriesSourceColours();
 };
@@ -455,6 +457,53 @@ void TestCommands::saveOverFileInReadOnlyFolder()
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(readBytes(target), original);
     QCOMPARE(entries(targetDir.path()), QStringList{QStringLiteral("copy.xml")});
+}
+
+void TestCommands::saveWithoutReadFileWarns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("missing file") << "missing" << false;
+    QTest::newRow("3 GiB") << "3 GiB" << false;
+    QTest::newRow("size 0, yields data") << "/proc/self/status" << false;
+    QTest::newRow("empty file, which is read") << "empty" << true;
+}
+
+// A document whose file was never read has nothing to copy: the save warns
+// and writes nothing. An empty file read is saved as an empty copy.
+void TestCommands::saveWithoutReadFileWarns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.xml"));
+    if (kind.startsWith(QLatin1Char('/')))
+        QVERIFY(QFile::link(kind, source));
+    else if (kind != QLatin1String("missing"))
+        QVERIFY(writeBytes(source, QByteArray()));
+    if (kind == QLatin1String("3 GiB"))
+        QVERIFY(QFile::resize(source, qint64(3) << 30));
+
+    EditWindow window(source);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString target = dir.filePath(QStringLiteral("copy.xml"));
+    ModalDriver driver;
+    QString text;
+    driver.expect("QFileDialog", chooseFile(target));
+    if (!saved)
+        driver.expect("QMessageBox", answerBox(QMessageBox::Ok, nullptr, &text));
+    window.saveAs();
+
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
+    QCOMPARE(QFile::exists(target), saved);
+    if (saved)
+        QCOMPARE(readBytes(target), QByteArray());
+    else
+        QVERIFY2(text.contains(QDir::toNativeSeparators(target)) && text.contains(QStringLiteral("could not be read")),
+                 qPrintable(text));
 }
 
 void TestCommands::printShowsUncolouredPreview()

@@ -2,6 +2,7 @@
 #include "editwindow.h"
 #include "longlinewrap.h"
 #include "selfcontainedtextdocument.h"
+#include "wholefile.h"
 #include "xmlhighlighter.h"
 #include "xmlelement.h"
 
@@ -543,6 +544,18 @@ void TestDocumentWindow::views_data()
         << "" << "" << QByteArray()
         << "nested-expansion.xml" << "" << "" << QStringList() << formTabs
         << "" << QString() << QSize() << "<!ENTITY b \"&a;&a;";
+    QTest::newRow("entity of 1000 characters named 2000 times in a CDATA section")
+        << "cdata-names.xml"
+        << entityUse(QByteArray(1000, 'x'), "<r><![CDATA[" + QByteArray("&e;").repeated(2000) + "]]></r>")
+        << "" << "" << QByteArray()
+        << "cdata-names.xml" << "r{CDATA}" << "/r" << QStringList { "CDATA=" } << text
+        << "" << QString() << QSize() << "<r><![CDATA[&e;&e;";
+    QTest::newRow("content model nested 100000 levels")
+        << "content-model.xml"
+        << "<!DOCTYPE r [<!ELEMENT r " + QByteArray(100000, '(') + "a" + QByteArray(100000, ')') + ">]><r/>"
+        << "" << "" << QByteArray()
+        << "content-model.xml" << "" << "" << QStringList() << formTabs
+        << "" << QString() << QSize() << "<!ELEMENT r (((";
     QByteArray declarations;
     for (int i = 0; i < 20000; ++i)
         declarations += "<!ENTITY e" + QByteArray::number(i) + " \"v\">";
@@ -586,12 +599,20 @@ void TestDocumentWindow::views_data()
         { "windows-1252 declared", "windows-1252", "windows-1252", false },
         { "ISO-8859-15 declared", "ISO-8859-15", "ISO-8859-15", false },
     };
+    // With a zero character in the text, "Source" and "Preview" both end
+    // before it.
+    const QString zeroCity = "<city name=\"Köln\">Stra" + QString(QChar(0)) + "ße</city>\n";
     for (const auto &encoding : encodings) {
         const QString document = encoding.declaration ? declared(encoding.declaration, city) : city;
         QTest::newRow(encoding.tag)
             << "encoded.xml" << encoded(document, encoding.codec, encoding.byteOrderMark) << "" << ""
             << QByteArray() << "encoded.xml" << cityTree << "/city" << cityTable << text
             << "~>Straße</city>" << QString() << QSize() << document;
+        const QString zero = encoding.declaration ? declared(encoding.declaration, zeroCity) : zeroCity;
+        QTest::newRow(qPrintable(QString(encoding.tag) + ", zero character"))
+            << "encoded.xml" << encoded(zero, encoding.codec, encoding.byteOrderMark) << "" << ""
+            << QByteArray() << "encoded.xml" << cityTree << "/city" << cityTable << text
+            << "~<city name=\"Köln\">Stra" << QString() << QSize() << zero.left(zero.indexOf(QChar(0)));
     }
     const QString japanese = declared("Shift_JIS", "<city name=\"東京\">日本橋</city>\n");
     QTest::newRow("Shift_JIS declared")
@@ -736,6 +757,7 @@ void TestDocumentWindow::views()
 
     // "Source" always holds the text itself, the same text as "Preview".
     QCOMPARE(sourceTab->toPlainText(), preview->text());
+    QVERIFY(!sourceTab->toPlainText().contains(QChar(0)));
     QVERIFY2(sourceTab->toPlainText().contains(source), qPrintable(sourceTab->toPlainText().left(200)));
 }
 
@@ -1098,10 +1120,17 @@ void TestDocumentWindow::onlyRegularFilesAreRead_data()
     QTest::newRow("directory") << "directory";
     QTest::newRow("device without end") << "device";
     QTest::newRow("file that cannot be read") << "unreadable";
+    // Files that cannot be read whole are not read at all. The large ones
+    // are sparse: nothing of them is read.
+    QTest::newRow("one byte more than a string holds") << "sparse";
+    QTest::newRow("3 GiB") << "3 GiB";
+    QTest::newRow("size 0, yields text") << "/proc/self/status";
+    QTest::newRow("size 0, yields more than a string holds") << "/proc/self/pagemap";
+    QTest::newRow("yields less than its size") << "/sys/kernel/mm/transparent_hugepage/enabled";
 }
 
 // Nothing blocks and nothing changes, as for a file that cannot be opened:
-// in a new window and on refresh.
+// in a new window and on refresh, directly and through a link.
 void TestDocumentWindow::onlyRegularFilesAreRead()
 {
     QFETCH(QString, kind);
@@ -1109,6 +1138,14 @@ void TestDocumentWindow::onlyRegularFilesAreRead()
         QSKIP("root reads every file");
     if (kind == "device" && !QFileInfo::exists("/dev/zero"))
         QSKIP("no /dev/zero");
+    const bool system = kind.startsWith('/');
+    if (system && !QFileInfo(kind).isFile())
+        QSKIP("no such file here");
+    if (system) {
+        EditWindow window(kind, nullptr);
+        QCOMPARE(window.windowTitle(), QString("Form"));
+        QCOMPARE(sourceText(&window), QString());
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath("document.xml");
@@ -1120,8 +1157,12 @@ void TestDocumentWindow::onlyRegularFilesAreRead()
             QVERIFY(QDir().mkdir(path));
         else if (kind == "device")
             QVERIFY(QFile::link("/dev/zero", path));
+        else if (system)
+            QVERIFY(QFile::link(kind, path));
         else
             writeFile(path, "<r/>");
+        if (kind == "sparse" || kind == "3 GiB")
+            QVERIFY(QFile::resize(path, kind == "sparse" ? WholeFile::MaximumSize + 1 : qint64(3) << 30));
         if (kind == "unreadable")
             QVERIFY(QFile(path).setPermissions(QFileDevice::Permissions()));
     };
