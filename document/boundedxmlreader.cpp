@@ -24,8 +24,10 @@ public:
 
     explicit MarkupScanner(Level level);
 
-    // The reference that c completes, with its '&' or '%', or "".
-    QString next(QChar c);
+    // Whether c completes a reference; its entity's name then follows, a
+    // parameter entity's with its '%'.
+    bool next(QChar c);
+    const QString &reference() const;
     // The text ended at the level where it began, outside any markup.
     bool balanced() const;
     // Parenthesised groups of a declaration nested deeper than the bound.
@@ -48,7 +50,8 @@ private:
     State resume = Text;
     QChar quote;
     QString word;
-    QString reference;
+    QString name;
+    QString completed;
     int run = 0;
     int parentheses = 0;
     bool inKeyword = false;
@@ -67,27 +70,32 @@ MarkupScanner::MarkupScanner(Level level)
 {
 }
 
-QString MarkupScanner::next(QChar c)
+bool MarkupScanner::next(QChar c)
 {
-    if (!reference.isEmpty()) {
+    if (!name.isEmpty()) {
         if (c == QLatin1Char(';')) {
-            const QString done = reference;
-            reference.clear();
-            return done;
+            completed = name.startsWith(QLatin1Char('&')) ? name.mid(1) : name;
+            name.clear();
+            return true;
         }
         if (isNameCharacter(c)) {
-            reference += c;
-            return QString();
+            name += c;
+            return false;
         }
-        reference.clear();
+        name.clear();
     }
     read(c);
-    return QString();
+    return false;
+}
+
+const QString &MarkupScanner::reference() const
+{
+    return completed;
 }
 
 bool MarkupScanner::balanced() const
 {
-    return state == start && reference.isEmpty();
+    return state == start && name.isEmpty();
 }
 
 bool MarkupScanner::tooDeep() const
@@ -101,7 +109,7 @@ void MarkupScanner::read(QChar c)
     switch (state) {
     case Text:
         if (code == '&')
-            reference = c;
+            name = c;
         else if (code == '<')
             state = Open;
         break;
@@ -147,7 +155,7 @@ void MarkupScanner::read(QChar c)
         break;
     case TagLiteral:
         if (code == '&')
-            reference = c;
+            name = c;
         else if (c == quote)
             state = Tag;
         break;
@@ -167,7 +175,7 @@ void MarkupScanner::read(QChar c)
         break;
     case SubsetLevel:
         if (code == '%')
-            reference = c;
+            name = c;
         else if (code == '<')
             state = SubsetOpen;
         else if (code == ']')
@@ -201,7 +209,7 @@ void MarkupScanner::read(QChar c)
         break;
     case DeclarationLiteral:
         if (code == '%' || (code == '&' && !entityDeclaration))
-            reference = c;
+            name = c;
         else if (c == quote)
             state = Declaration;
         break;
@@ -256,7 +264,7 @@ void MarkupScanner::readDeclaration(QChar c)
         state = DeclarationLiteral;
         quote = c;
     } else if (code == '%') {
-        reference = c;
+        name = c;
     } else if (code == '(') {
         deep = deep || ++parentheses > BoundedXmlReader::MaximumDepth;
     } else if (code == ')') {
@@ -283,7 +291,7 @@ private:
     // Called by the input source for every '<' and for every reference
     // that the parser expands; false ends the input.
     void markupRead();
-    bool referenceRead(const QString &reference);
+    bool referenceRead(const QString &name);
 
     // The DOM installs its handlers through these; they go behind the proxy.
     void setContentHandler(QXmlContentHandler *handler) override;
@@ -385,8 +393,7 @@ QChar BoundedXmlReader::Source::next()
         return c;
     if (c == QLatin1Char('<'))
         parser->markupRead();
-    const QString reference = scanner.next(c);
-    ended = scanner.tooDeep() || (!reference.isEmpty() && !parser->referenceRead(reference));
+    ended = (scanner.next(c) && !parser->referenceRead(scanner.reference())) || scanner.tooDeep();
     return ended ? QChar(EndOfDocument) : c;
 }
 
@@ -411,9 +418,8 @@ void BoundedXmlReader::Parser::markupRead()
     inMarkup = true;
 }
 
-bool BoundedXmlReader::Parser::referenceRead(const QString &reference)
+bool BoundedXmlReader::Parser::referenceRead(const QString &name)
 {
-    const QString name = reference.startsWith(QLatin1Char('&')) ? reference.mid(1) : reference;
     if (!entities.contains(name))
         return true;
     expansion += expandedLength(name, 0);
@@ -603,10 +609,8 @@ qint64 BoundedXmlReader::Parser::expandedLength(const QString &name, int nesting
                                                             : MarkupScanner::Content);
     qint64 length = value.size();
     for (int i = 0; i < value.size() && length <= expansionLimit; ++i) {
-        const QString reference = scanner.next(value.at(i));
-        const QString inner = reference.startsWith(QLatin1Char('&')) ? reference.mid(1) : reference;
-        if (!inner.isEmpty() && entities.contains(inner))
-            length += expandedLength(inner, nesting + 1);
+        if (scanner.next(value.at(i)) && entities.contains(scanner.reference()))
+            length += expandedLength(scanner.reference(), nesting + 1);
     }
     if (!scanner.balanced() || scanner.tooDeep())
         length = tooLong;
