@@ -329,8 +329,8 @@ private slots:
     void entityBoundFollowsFileSize();
     void boundsFollowWhatTheParserDoes_data();
     void boundsFollowWhatTheParserDoes();
-    void onlyRegularFilesAreRead_data();
-    void onlyRegularFilesAreRead();
+    void onlyWholeRegularFilesAreRead_data();
+    void onlyWholeRegularFilesAreRead();
     void busyCursorWhileReading_data();
     void busyCursorWhileReading();
     void decodedTextLoadsNothing_data();
@@ -1113,7 +1113,7 @@ void TestDocumentWindow::boundsFollowWhatTheParserDoes()
     QCOMPARE(BoundedXmlReader::setContent(&document, bytes), parses);
 }
 
-void TestDocumentWindow::onlyRegularFilesAreRead_data()
+void TestDocumentWindow::onlyWholeRegularFilesAreRead_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo";
@@ -1131,7 +1131,7 @@ void TestDocumentWindow::onlyRegularFilesAreRead_data()
 
 // Nothing blocks and nothing changes, as for a file that cannot be opened:
 // in a new window and on refresh, directly and through a link.
-void TestDocumentWindow::onlyRegularFilesAreRead()
+void TestDocumentWindow::onlyWholeRegularFilesAreRead()
 {
     QFETCH(QString, kind);
     if (kind == "unreadable" && geteuid() == 0)
