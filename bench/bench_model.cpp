@@ -179,7 +179,7 @@ int main(int argc, char *argv[])
         const long openKb = childMemory("--memory-open", path);
         std::printf("%-24s %9.2f %9.1f %9.1f %9.1f %9.1f %6s | %8.1f %8.1f %8.1f %7.0f\n",
                     qPrintable(QFileInfo(path).fileName()), size / 1024, parseMs, saveMs, buildMs,
-                    openMs, taken == ModelBuilder::CutFromOneSave ? "cut" : "each",
+                    openMs, taken == ModelBuilder::SharedSave ? "shared" : "each",
                     parseKb / size, buildKb / size, openKb / size,
                     openKb * 1024.0 / std::max(elements, 1));
         std::fflush(stdout);

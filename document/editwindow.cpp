@@ -241,7 +241,7 @@ void EditWindow::readFile()
     // otherwise does only once shown.)
     QFuture<QTextDocument *> rootText;
     if (root)
-        rootText = QtConcurrent::run(plainTextDocument, root->data);
+        rootText = QtConcurrent::run(plainTextDocument, root->getData());
 
     // Always plain text: the automatic format would render some files as HTML.
     QString text = decodeText(content);
@@ -299,7 +299,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
             setViewDocument(ui->text_edit, readText);
             readText = nullptr;
         } else {
-            setViewText(ui->text_edit, QString(node->data));
+            setViewText(ui->text_edit, QString(node->getData()));
         }
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
     } else if (node->isImage) {

@@ -9,16 +9,10 @@
 
 namespace {
 
-QByteArray saveElement(const QDomElement &element)
+QByteArray saveElement(const QDomElement &element, int indent)
 {
-    ElementWriter writer(ModelBuilder::IndentStep);
+    ElementWriter writer(indent);
     return writer.save(element).toUtf8();
-}
-
-bool startsWithCData(const QDomElement &element)
-{
-    QDomNode first = element.firstChild();
-    return !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
 }
 
 // The attribute names of a saved start tag, in the order the writer put
@@ -59,20 +53,24 @@ ModelBuilder::Run ModelBuilder::attributesIn(const QByteArray &saved, const QDom
 
 XMLElement *ModelBuilder::build(QDomElement root)
 {
-    all = saveElement(root);
+    // Without indentation the text is the size of the document; the walk
+    // notes where the indentation goes.
+    all = saveElement(root, 0);
     position = 0;
     next = 0;
     if (walkElement(root, 1) && position == all.size()) {
-        taken = CutFromOneSave;
+        taken = SharedSave;
+        text = new DocumentText(all, indents);
     } else {
         taken = SavedEachElement;
-        cuts.clear();
+        spans.clear();
     }
-    runs.clear();
+    indents.clear();
 
     XMLElement *model = convertElement(root);
     all.clear();
-    cuts.clear();
+    text.reset();
+    spans.clear();
     names.clear();
     values.clear();
     texts.clear();
@@ -84,20 +82,18 @@ ModelBuilder::Path ModelBuilder::path() const
     return taken;
 }
 
-// An element saved alone differs from its part of the root's saved text only
-// in the indentation, which the writer puts before markup and which grows by
-// one step per level. The walk follows the writer step by step and gives up
-// on anything it does not expect.
-bool ModelBuilder::walkElement(const QDomElement &element, int depth)
+// The walk follows the writer step by step and gives up on anything it does
+// not expect. The writer indents an element's tags and a comment unless a
+// text stands beside them, by one step more for each level.
+bool ModelBuilder::walkElement(const QDomElement &element, int level)
 {
-    const int index = cuts.size();
-    cuts.append(Cut());
+    const int index = spans.size();
+    spans.append(Span());
     const int start = position;
-    const int firstRun = runs.size();
     const QByteArray name = element.tagName().toUtf8();
 
-    if (!element.previousSibling().isText() && !expectIndent(depth))
-        return false;
+    if (!element.previousSibling().isText())
+        indent(level);
     if (!expect('<') || !expect(name))
         return false;
     const int attributesStart = position;
@@ -111,7 +107,7 @@ bool ModelBuilder::walkElement(const QDomElement &element, int depth)
     if (position >= all.size())
         return false;
     const bool empty = all.at(position - 1) == '/';
-    cuts[index].attributes = { attributesStart, position - attributesStart - (empty ? 1 : 0) };
+    const Run attributes = { attributesStart, position - attributesStart - (empty ? 1 : 0) };
     ++position;
     if (empty == element.hasChildNodes())
         return false;
@@ -120,33 +116,33 @@ bool ModelBuilder::walkElement(const QDomElement &element, int depth)
         if (!element.firstChild().isText() && !expect('\n'))
             return false;
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (!walkChild(child, depth + 1))
+            if (!walkChild(child, level + 1))
                 return false;
         }
-        if (!element.lastChild().isText() && !expectIndent(depth))
-            return false;
+        if (!element.lastChild().isText())
+            indent(level);
         if (!expect("</" + name + ">"))
             return false;
     }
     if (!element.nextSibling().isText() && !expect('\n'))
         return false;
 
-    if (!startsWithCData(element))
-        cuts[index].text = sharedText(cut(start, position, firstRun, IndentStep * (depth - 1)));
+    spans[index] = { { start, position - start }, attributes, level };
     return true;
 }
 
-bool ModelBuilder::walkChild(const QDomNode &node, int depth)
+bool ModelBuilder::walkChild(const QDomNode &node, int level)
 {
     switch (node.nodeType()) {
     case QDomNode::ElementNode:
-        return walkElement(node.toElement(), depth);
+        return walkElement(node.toElement(), level);
     case QDomNode::TextNode: {
-        // Escaped text holds no '<'; an entity reference after it would
-        // not be told apart.
-        if (node.nextSibling().nodeType() == QDomNode::EntityReferenceNode)
-            return false;
-        int found = all.indexOf('<', position);
+        // Escaped text holds no '<', and '&' only to start the references
+        // of its escaping, whose names an entity reference cannot have.
+        const QDomNode after = node.nextSibling();
+        const int found = after.isEntityReference()
+                ? all.indexOf('&' + after.nodeName().toUtf8() + ';', position)
+                : all.indexOf('<', position);
         if (found < 0)
             return false;
         position = found;
@@ -157,11 +153,15 @@ bool ModelBuilder::walkChild(const QDomNode &node, int depth)
             return false;
         return expect("<![CDATA[") && skipPast("]]>");
     case QDomNode::CommentNode:
-        if (!node.previousSibling().isText() && !expectIndent(depth))
-            return false;
+        if (!node.previousSibling().isText())
+            indent(level);
         if (!expect("<!--") || !skipPast("-->"))
             return false;
         return node.nextSibling().isText() || expect('\n');
+    case QDomNode::ProcessingInstructionNode:
+        return expect("<?") && skipPast("?>") && expect('\n');
+    case QDomNode::EntityReferenceNode:
+        return expect('&' + node.nodeName().toUtf8() + ';');
     default:
         return false;
     }
@@ -184,16 +184,9 @@ bool ModelBuilder::expect(const QByteArray &text)
     return true;
 }
 
-bool ModelBuilder::expectIndent(int depth)
+void ModelBuilder::indent(int level)
 {
-    const int length = IndentStep * depth;
-    for (int i = 0; i < length; ++i) {
-        if (position + i >= all.size() || all.at(position + i) != ' ')
-            return false;
-    }
-    runs.append({ position, length });
-    position += length;
-    return true;
+    indents.append({ position, level });
 }
 
 bool ModelBuilder::skipPast(const char *end)
@@ -205,28 +198,8 @@ bool ModelBuilder::skipPast(const char *end)
     return true;
 }
 
-// The text from start to end with each indentation run from firstRun on
-// shortened by shift.
-QByteArray ModelBuilder::cut(int start, int end, int firstRun, int shift) const
-{
-    if (shift == 0)
-        return all.mid(start, end - start);
-    const int lastRun = runs.size();
-    QByteArray text;
-    text.reserve(end - start - (lastRun - firstRun) * shift);
-    int from = start;
-    for (int i = firstRun; i < lastRun; ++i) {
-        const Run &run = runs.at(i);
-        text.append(all.constData() + from, run.position - from);
-        text.append(run.length - shift, ' ');
-        from = run.position + run.length;
-    }
-    text.append(all.constData() + from, end - from);
-    return text;
-}
-
-// cuts holds the walk's result for every element in document order; next is
-// this element's place in it.
+// spans holds the walk's result for every element in document order; next
+// is this element's place in it.
 XMLElement *ModelBuilder::convertElement(QDomElement element)
 {
     const int index = next++;
@@ -235,13 +208,13 @@ XMLElement *ModelBuilder::convertElement(QDomElement element)
     XMLElement *node = new XMLElement;
     node->name = sharedName(element.tagName());
 
-    if (taken == CutFromOneSave) {
-        Cut &own = cuts[index];
+    if (taken == SharedSave) {
+        const Span &own = spans.at(index);
         addAttributes(node, element, all, own.attributes);
-        node->data = own.text;
-        own.text.clear();
+        if (!image)
+            node->setSavedText(text.data(), own.text.position, own.text.length, own.level);
     } else {
-        const QByteArray saved = saveElement(element);
+        const QByteArray saved = saveElement(element, IndentStep);
         addAttributes(node, element, saved, attributesIn(saved, element));
         if (!image)
             node->data = sharedText(saved);
@@ -249,14 +222,14 @@ XMLElement *ModelBuilder::convertElement(QDomElement element)
     if (image)
         addImage(node, element);
 
-    // With the texts cut, each child leaves the DOM once it is converted:
+    // With the text shared, each child leaves the DOM once it is converted:
     // the memory of its nodes then goes to the model's nodes instead of
     // adding to them. Saving an element alone needs its siblings in place.
     while (!child.isNull()) {
         const QDomNode nextChild = child.nextSibling();
         if (child.isElement())
             node->addChild(convertElement(child.toElement()));
-        if (taken == CutFromOneSave)
+        if (taken == SharedSave)
             element.removeChild(child);
         child = nextChild;
     }

@@ -1,8 +1,11 @@
 #ifndef MODELBUILDER_H
 #define MODELBUILDER_H
 
+#include "documenttext.h"
+
 #include <QByteArray>
 #include <QDomElement>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -11,23 +14,23 @@
 class XMLElement;
 
 // Converts a DOM element with everything below it into the document model.
-// Each element node holds its subtree as the DOM writer saves it; saving
-// every element on its own costs the size of its subtree each time, so the
-// builder saves the root once and cuts every element's text from that. When
-// the saved text holds anything the cutting does not expect, it falls back
-// to saving each element on its own. The elements below the root are taken
-// out of the DOM as they are converted.
+// Each element node's text is its subtree as the DOM writer saves it. The
+// builder saves the root once, without indentation, and follows that text
+// to find every element's span in it and the places the writer indents;
+// the nodes share the text and make their own from it when asked. When the
+// saved text holds anything the walk does not expect, each element is saved
+// on its own instead. The elements below the root are taken out of the DOM
+// as they are converted.
 class ModelBuilder
 {
 public:
     enum Path {
         NotBuilt,
-        CutFromOneSave,
+        SharedSave,
         SavedEachElement
     };
 
-    // The writer indents each level by this many spaces.
-    static const int IndentStep = 4;
+    static const int IndentStep = DocumentText::IndentStep;
     // Saved texts up to this size are shared between equal elements;
     // longer ones seldom repeat.
     static const int SharingLimit = 256;
@@ -41,19 +44,19 @@ private:
         int length;
     };
 
-    // One element's text, and where its attributes stand in the whole text.
-    struct Cut {
-        QByteArray text;
+    // Where one element stands in the whole text, and its attributes.
+    struct Span {
+        Run text;
         Run attributes;
+        int level;
     };
 
-    bool walkElement(const QDomElement &element, int depth);
-    bool walkChild(const QDomNode &node, int depth);
+    bool walkElement(const QDomElement &element, int level);
+    bool walkChild(const QDomNode &node, int level);
     bool expect(char c);
     bool expect(const QByteArray &text);
-    bool expectIndent(int depth);
+    void indent(int level);
     bool skipPast(const char *end);
-    QByteArray cut(int start, int end, int firstRun, int shift) const;
 
     XMLElement *convertElement(QDomElement element);
     static Run attributesIn(const QByteArray &saved, const QDomElement &element);
@@ -68,9 +71,10 @@ private:
     Path taken = NotBuilt;
     QByteArray all;
     int position = 0;
-    QVector<Run> runs;
-    QVector<Cut> cuts;
+    QVector<DocumentText::Indent> indents;
+    QVector<Span> spans;
     int next = 0;
+    QExplicitlySharedDataPointer<DocumentText> text;
 
     QSet<QString> names;
     QHash<QString, QByteArray> values;

@@ -1,5 +1,7 @@
 #include "xmlelement.h"
 
+#include "documenttext.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -34,12 +36,23 @@ void XMLElement::setValue(QString value)
 
 QByteArray XMLElement::getData()
 {
+    if (savedText)
+        return savedText->text(savedOffset, savedLength, savedLevel);
     return data;
 }
 
 void XMLElement::setData(QByteArray data)
 {
+    savedText.reset();
     this->data = data;
+}
+
+void XMLElement::setSavedText(DocumentText *text, int offset, int length, int level)
+{
+    savedText = text;
+    savedOffset = offset;
+    savedLength = length;
+    savedLevel = level;
 }
 
 // A decoded picture takes up to four bytes a pixel, as much again for the

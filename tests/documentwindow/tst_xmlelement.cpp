@@ -45,7 +45,7 @@ void compareWithSave(XMLElement *node, const QDomElement &element, int &checked)
 {
     QCOMPARE(node->name, element.tagName());
     if (!startsWithCData(element)) {
-        QCOMPARE(node->data, saved(element));
+        QCOMPARE(node->getData(), saved(element));
         ++checked;
     }
     int i = 0;
@@ -79,6 +79,22 @@ void compareEntries(XMLElement *node, const QDomElement &element)
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+// The number of element nodes that keep a text of their own.
+int keptTexts(XMLElement *node)
+{
+    int count = node->data.isEmpty() ? 0 : 1;
+    for (XMLElement *child : qAsConst(node->children))
+        count += keptTexts(child);
+    return count;
+}
+
+// A CDATA section holding "]]>", which no parse gives, at the root's end:
+// the builder cannot follow its save.
+void addUnexpectedNode(QDomDocument &document)
+{
+    document.documentElement().appendChild(document.createCDATASection("x]]>y"));
 }
 
 // One element with count attributes a0, a1, ... (values v0, v1, ...)
@@ -292,7 +308,7 @@ void TestXmlElement::conversion()
     QCOMPARE(node->name, name);
     QCOMPARE(node->value, QString());
     QCOMPARE(node->childCount(), children);
-    QCOMPARE(node->data, data);
+    QCOMPARE(node->getData(), data);
 
     QStringList names;
     for (int i = 0; i < node->attributeCount(); ++i) {
@@ -366,50 +382,52 @@ void TestXmlElement::textsEqualSave()
 void TestXmlElement::builderPaths_data()
 {
     QTest::addColumn<QByteArray>("document");
-    QTest::addColumn<int>("path");
+    QTest::addColumn<bool>("unexpected");
     // Values with many characters to escape are escaped by the builder's
     // own writer; every byte must still be the DOM writer's.
     QTest::addColumn<int>("escapedHere");
 
-    const int cut = ModelBuilder::CutFromOneSave;
-    const int each = ModelBuilder::SavedEachElement;
     QTest::newRow("text, comments and CDATA")
         << QByteArray("<a k=\"1\"><!--c--><b>t<![CDATA[x]]></b><p q=\"2\"><![CDATA[aGVs]]><s/></p>u</a>")
-        << cut << 0;
+        << false << 0;
     QTest::newRow("attribute values that look like markup")
         << QByteArray("<a x='say \"hi\" = /&gt;' y=\"a&lt;b\" \xc3\xa9:n=\"1\" z=\"\"><b w=\"=&quot;\"/></a>")
-        << cut << 0;
-    QTest::newRow("entity reference after text")
-        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/></a>") << each << 0;
-    QTest::newRow("processing instruction, attributes and an image")
-        << QByteArray("<a k=\"1\" l=\"2\"><?pi data?><p q=\"&quot;\" r=\"/\"><![CDATA[aGVs]]><s t=\"3\"/></p></a>")
-        << each << 0;
+        << false << 0;
+    QTest::newRow("entity references after text and between elements")
+        << QByteArray("<!DOCTYPE a SYSTEM \"x.dtd\"><a k=\"1\">x&e;<b j=\"2\"/>&e;&f;<c>&e;y&e;</c></a>")
+        << false << 0;
+    QTest::newRow("processing instructions, attributes and an image")
+        << QByteArray("<a k=\"1\" l=\"2\"><?pi data?><p q=\"&quot;\" r=\"/\"><![CDATA[aGVs]]><s t=\"3\"/></p>"
+                      "<b><?x?><c>t<?y z?></c><?w?></b></a>")
+        << false << 0;
+    QTest::newRow("a node the walk does not expect")
+        << QByteArray("<a k=\"1\"><?pi?><b>t<c/></b><!--c--></a>") << true << 0;
     const QByteArray markup = QByteArray("x&lt;y&amp;]]&gt;z&#13;\n>]&gt;\"'").repeated(500);
     const QByteArray quoted = QByteArray("&quot;&amp;&#9;&#10;&#13;]]>&lt;'").repeated(500);
     const QByteArray wide = QByteArray("\xf0\x9f\x98\x80\xc3\xa9\xee\x80\x80\xee\x80\x81").repeated(500);
-    QTest::newRow("markup in text") << "<a>" + markup + "<b/>" + markup + "</a>" << cut << 2;
+    QTest::newRow("markup in text") << "<a>" + markup + "<b/>" + markup + "</a>" << false << 2;
     QTest::newRow("markup in an attribute") << "<a v=\"" + quoted + "\"><b w=\"" + quoted + "\"/></a>"
-                                            << cut << 2;
+                                            << false << 2;
     QTest::newRow("outside the BMP and private use")
-        << "<a v=\"" + wide + "\">" + wide + "<b>" + wide + "</b></a>" << cut << 3;
+        << "<a v=\"" + wide + "\">" + wide + "<b>" + wide + "</b></a>" << false << 3;
     QTest::newRow("saved one by one")
-        << "<a><?pi?><b v=\"" + quoted + "\">" + markup + "</b></a>" << each << 2;
+        << "<a><?pi?><b v=\"" + quoted + "\">" + markup + "</b></a>" << true << 2;
     QTest::newRow("from an entity")
         << QByteArray("<!DOCTYPE a [<!ENTITY e \"&#38;#38;&#38;#60;&#38;#13;\">]><a v=\"")
                + QByteArray("&e;").repeated(1000) + "\">" + QByteArray("&e;").repeated(1000) + "</a>"
-        << cut << 2;
+        << false << 2;
     QByteArray many = "<a><e v=\"" + quoted + "\"";
     for (int i = 0; i < 300; ++i)
         many += " a" + QByteArray::number(i) + "=\"1\"";
-    QTest::newRow("left to the writer past 256 attributes") << many + ">" + markup + "</e></a>" << cut << 1;
+    QTest::newRow("left to the writer past 256 attributes") << many + ">" + markup + "</e></a>" << false << 1;
     QTest::newRow("long values with little to escape")
-        << "<a v=\"" + QByteArray(5000, 'v') + "&amp;\">" + QByteArray(5000, 't') + "&lt;</a>" << cut << 0;
+        << "<a v=\"" + QByteArray(5000, 'v') + "&amp;\">" + QByteArray(5000, 't') + "&lt;</a>" << false << 0;
 }
 
 void TestXmlElement::builderPaths()
 {
     QFETCH(QByteArray, document);
-    QFETCH(int, path);
+    QFETCH(bool, unexpected);
     QFETCH(int, escapedHere);
     // The builder takes the elements out of its DOM; the same parse of the
     // same bytes gives the same attribute order.
@@ -417,6 +435,10 @@ void TestXmlElement::builderPaths()
     QDomDocument reference;
     QVERIFY(dom.setContent(document));
     QVERIFY(reference.setContent(document));
+    if (unexpected) {
+        addUnexpectedNode(dom);
+        addUnexpectedNode(reference);
+    }
 
     // The writer puts every value back as it was.
     ElementWriter writer(ModelBuilder::IndentStep);
@@ -427,35 +449,37 @@ void TestXmlElement::builderPaths()
     ModelBuilder builder;
     QCOMPARE(builder.path(), ModelBuilder::NotBuilt);
     XMLElement *root = builder.build(dom.documentElement());
-    QCOMPARE(int(builder.path()), path);
+    QCOMPARE(builder.path(), unexpected ? ModelBuilder::SavedEachElement : ModelBuilder::SharedSave);
     int checked = 0;
     compareWithSave(root, reference.documentElement(), checked);
     compareEntries(root, reference.documentElement());
+    // Shared, the texts are made when asked and kept nowhere.
+    QCOMPARE(keptTexts(root) == 0, !unexpected);
 }
 
 void TestXmlElement::manyAttributes_data()
 {
     QTest::addColumn<QByteArray>("document");
-    QTest::addColumn<int>("path");
+    QTest::addColumn<bool>("unexpected");
 
-    QTest::newRow("root") << elementWithAttributes("", 2000, "") << int(ModelBuilder::CutFromOneSave);
-    QTest::newRow("nested")
-        << elementWithAttributes("<r><s>t", 2000, "</s></r>") << int(ModelBuilder::CutFromOneSave);
-    QTest::newRow("saved one by one")
-        << elementWithAttributes("<r><?pi?><s>", 2000, "</s></r>") << int(ModelBuilder::SavedEachElement);
+    QTest::newRow("root") << elementWithAttributes("", 2000, "") << false;
+    QTest::newRow("nested") << elementWithAttributes("<r><s>t", 2000, "</s></r>") << false;
+    QTest::newRow("saved one by one") << elementWithAttributes("<r><?pi?><s>", 2000, "</s></r>") << true;
 }
 
 void TestXmlElement::manyAttributes()
 {
     QFETCH(QByteArray, document);
-    QFETCH(int, path);
+    QFETCH(bool, unexpected);
     QDomDocument dom;
     QDomDocument reference;
     QVERIFY(dom.setContent(document));
     QVERIFY(reference.setContent(document));
+    if (unexpected)
+        addUnexpectedNode(dom);
     ModelBuilder builder;
     XMLElement *root = builder.build(dom.documentElement());
-    QCOMPARE(int(builder.path()), path);
+    QCOMPARE(builder.path(), unexpected ? ModelBuilder::SavedEachElement : ModelBuilder::SharedSave);
     QDomElement element = reference.documentElement();
     XMLElement *node = root;
     while (element.tagName() != "e") {
