@@ -7,13 +7,25 @@
 // event loop that delivered events took 3 ms or more of this thread's time.
 //
 // bench_open [--large] [--limit SECONDS] [CASE...]
+// bench_open --shapes [--limit SECONDS] [SHAPE...]
 //   --large   also 1,000,000 sibling elements and a 100 MB typical document
+//   --shapes  documents of unusual shape (deep, many small nodes, long lines)
+//             beside the typical 10 MB document: each opened, its rows
+//             clicked and refreshed in a fresh process, with peak memory
+//             over size, time over the typical open, and each step of the
+//             open taken apart (time and memory)
 //   --limit   give up waiting for an idle event loop after this long (120 s)
 //   CASE      run only the named cases (e.g. typical-10 dense-50)
 
+#include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "elementwriter.h"
 #include "heapsettings.h"
+#include "longlinewrap.h"
+#include "modelbuilder.h"
 #include "procstatus.h"
+#include "treerow.h"
+#include "xmlelement.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -23,6 +35,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -31,6 +44,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <Qsci/qsciscintilla.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <ctime>
@@ -618,6 +633,377 @@ void printTargets(std::vector<Case> &cases)
                     c->construction, t10 ? t10->parse : 0.0);
 }
 
+// A shape that runs away stops at this much address space, alone in its
+// process.
+void limitAddressSpace()
+{
+    const rlim_t bytes = rlim_t(8) << 30;
+    rlimit limit = { bytes, bytes };
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// Documents of unusual shape. Each is measured in a fresh process under a
+// memory limit, so that one that runs away stops alone.
+
+QByteArray nested(int levels, const QByteArray &inside)
+{
+    return QByteArray("<e>").repeated(levels) + inside + QByteArray("</e>").repeated(levels);
+}
+
+QByteArray deepSiblings(int)
+{
+    return nested(255, QByteArray("<a/>").repeated(35000));
+}
+
+QByteArray deepItems(int)
+{
+    QByteArray items;
+    for (int i = 0; i < 60000; ++i)
+        items += "<item n=\"" + QByteArray::number(i) + "\">text " + QByteArray::number(i) + "</item>\n";
+    return nested(200, items);
+}
+
+// The typical document's records 250 levels down.
+QByteArray deepTypical(int targetBytes)
+{
+    QByteArray body = typicalDocument(targetBytes);
+    body.remove(0, body.indexOf("<library"));
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (int i = 0; i < 249; ++i)
+        out += "<part n=\"" + QByteArray::number(i) + "\">\n";
+    out += body;
+    out += QByteArray("</part>\n").repeated(249);
+    return out;
+}
+
+QByteArray manyOf(const QByteArray &node, int count)
+{
+    return "<r>" + node.repeated(count) + "</r>";
+}
+
+QByteArray comments(int count)
+{
+    return manyOf("<!--c-->", count);
+}
+
+QByteArray instructions(int count)
+{
+    return manyOf("<?p x?>", count);
+}
+
+QByteArray emptySiblings(int count)
+{
+    return manyOf("<a/>", count);
+}
+
+QByteArray carriageReturns(int targetBytes)
+{
+    return typicalDocument(targetBytes).replace('\n', '\r');
+}
+
+QByteArray tabsAsText(int count)
+{
+    return "<r>x" + QByteArray(count, '\t') + "x</r>";
+}
+
+QByteArray tabsInAttribute(int count)
+{
+    return "<r a=\"" + QByteArray(count, '\t') + "\"/>";
+}
+
+QByteArray shortLines(int count)
+{
+    return "<r>" + QByteArray("x\n").repeated(count) + "</r>";
+}
+
+struct Shape {
+    const char *name;
+    QByteArray (*generate)(int);
+    int argument;
+    // Bounds: peak memory over the file's size, time over the typical open.
+    double peakBound;
+    double timeBound;
+};
+
+const Shape shapes[] = {
+    { "typical-10", typicalDocument, 10 * MB, 60, 1 },
+    { "deep-siblings", deepSiblings, 0, 60, 2 },
+    { "deep-items", deepItems, 0, 60, 2 },
+    { "deep-10", deepTypical, 10 * MB, 60, 2 },
+    { "comments-5M", comments, 5000000, 60, 5 },
+    { "instructions-5M", instructions, 5000000, 60, 2 },
+    { "siblings-2M", emptySiblings, 2000000, 200, 2 },
+    { "cr-10", carriageReturns, 10 * MB, 60, 2 },
+    { "tabs-text", tabsAsText, 10000000, 60, 2 },
+    { "tabs-attribute", tabsInAttribute, 10000000, 60, 2 },
+    { "lines-1M", shortLines, 1000000, 200, 2 },
+};
+
+// Resets VmHWM to the present resident size, so that it gives the peak of
+// the step that follows.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// One step of the open on its own: seconds, the peak above what was
+// resident before it, and what it leaves resident, in kilobytes.
+struct Step {
+    const char *name;
+    double seconds = 0;
+    long peakKb = 0;
+    long keptKb = 0;
+};
+
+Step measureStep(const char *name, const std::function<void()> &step)
+{
+    Step s;
+    s.name = name;
+    const long before = statusKilobytes("VmRSS:");
+    resetPeak();
+    Stopwatch timer;
+    step();
+    s.seconds = timer.seconds();
+    s.peakKb = statusKilobytes("VmHWM:") - before;
+    s.keptKb = statusKilobytes("VmRSS:") - before;
+    return s;
+}
+
+// Child process: the steps a window takes to open a file, each by the same
+// classes and calls, one after the other, everything kept alive as in the
+// window: read, parse, the writer's one save, the model (which releases
+// the DOM), the rows, the "Source" view, the preview and the root's "Text".
+int measureSteps(const QString &path)
+{
+    std::vector<Step> steps;
+    QByteArray bytes;
+    steps.push_back(measureStep("read", [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }));
+    QDomDocument document;
+    bool parsed = false;
+    steps.push_back(measureStep("parse", [&] { parsed = BoundedXmlReader::setContent(&document, bytes); }));
+    steps.push_back(measureStep("writer", [&] {
+        if (parsed) {
+            ElementWriter writer(0);
+            const QByteArray saved = writer.save(document.documentElement()).toUtf8();
+            Q_UNUSED(saved);
+        }
+    }));
+    XMLElement *root = nullptr;
+    steps.push_back(measureStep("model", [&] {
+        if (parsed) {
+            ModelBuilder builder;
+            root = builder.build(document.documentElement());
+            document.clear();
+        }
+    }));
+    QTreeWidget tree;
+    steps.push_back(measureStep("rows", [&] {
+        if (!root)
+            return;
+        const QIcon icon(QStringLiteral("://images/tag.png"));
+        // As the window adds them: each row while it has none below it.
+        std::function<void(QTreeWidgetItem *, XMLElement *)> rows = [&](QTreeWidgetItem *row,
+                                                                      XMLElement *node) {
+            for (XMLElement *entry : qAsConst(node->attributes))
+                row->addChild(new TreeRow(entry, icon));
+            for (XMLElement *child : qAsConst(node->children)) {
+                QTreeWidgetItem *childRow = new TreeRow(child, icon);
+                row->addChild(childRow);
+                rows(childRow, child);
+            }
+        };
+        QTreeWidgetItem *top = new TreeRow(root, icon);
+        rows(top, root);
+        tree.addTopLevelItem(top);
+    }));
+    QPlainTextEdit source;
+    steps.push_back(measureStep("Source", [&] {
+        const QString text(bytes);
+        source.setWordWrapMode(LongLineWrap::forText(text));
+        source.setPlainText(text);
+    }));
+    QsciScintilla preview;
+    preview.setUtf8(true);
+    steps.push_back(measureStep("preview", [&] { preview.setText(QString(bytes)); }));
+    QPlainTextEdit text;
+    steps.push_back(measureStep("Text", [&] {
+        if (!root)
+            return;
+        const QString saved(root->getData());
+        text.setWordWrapMode(LongLineWrap::forText(saved));
+        text.setPlainText(saved);
+    }));
+    for (const Step &s : steps)
+        std::printf("%s %f %ld %ld\n", s.name, s.seconds, s.peakKb, s.keptKb);
+    return 0;
+}
+
+// The rows a user clicks first: the root, its first and last child rows,
+// and the row at the end of the first children's chain.
+QList<QTreeWidgetItem *> rowsToClick(QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> rows;
+    QTreeWidgetItem *root = tree->topLevelItemCount() ? tree->topLevelItem(0) : nullptr;
+    if (!root)
+        return rows;
+    rows << root;
+    if (root->childCount()) {
+        rows << root->child(0) << root->child(root->childCount() - 1);
+        QTreeWidgetItem *deep = root;
+        while (deep->childCount())
+            deep = deep->child(0);
+        rows << deep;
+    }
+    rows << root;
+    return rows;
+}
+
+// Child process: one shape opened as a user does: shown until idle, rows
+// clicked, refreshed. Prints the resident size before, the peak of the
+// whole session in kilobytes, the seconds of the open until idle, of the
+// clicks and of the refresh.
+int measureShape(const QString &path, double limit)
+{
+    const long before = statusKilobytes("VmRSS:");
+    Stopwatch timer;
+    std::unique_ptr<EditWindow> window(new EditWindow(path, nullptr));
+    const double construction = timer.seconds();
+    const double shown = untilIdle([&window] {
+        window->resize(1200, 800);
+        window->show();
+    }, limit);
+    QTreeWidget *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    double clicks = -1;
+    if (shown >= 0) {
+        clicks = untilIdle([tree] {
+            for (QTreeWidgetItem *row : rowsToClick(tree)) {
+                tree->setCurrentItem(row);
+                emit tree->itemClicked(row, 0);
+            }
+        }, limit);
+    }
+    double refresh = -1;
+    if (clicks >= 0)
+        refresh = untilIdle([&window] { window->readFile(); }, limit);
+    std::printf("%ld %ld %f %f %f\n", before, statusKilobytes("VmHWM:"),
+                shown < 0 ? -1 : construction + shown, clicks, refresh);
+    return 0;
+}
+
+QList<QByteArray> runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().split('\n');
+}
+
+struct ShapeRun {
+    qint64 bytes = 0;
+    long peakKb = -1;
+    double open = -1;
+    double clicks = -1;
+    double refresh = -1;
+    std::vector<Step> steps;
+    double session() const { return open < 0 || clicks < 0 || refresh < 0 ? -1 : open + clicks + refresh; }
+};
+
+ShapeRun runShape(const Shape &shape, const QString &path, double limit)
+{
+    ShapeRun run;
+    {
+        const QByteArray bytes = shape.generate(shape.argument);
+        run.bytes = bytes.size();
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+    }
+    const QList<QByteArray> fields = runChild({ "--one-shape", path, QString::number(limit) })
+            .value(0).split(' ');
+    if (fields.size() == 5) {
+        run.peakKb = fields.at(1).toLong() - fields.at(0).toLong();
+        run.open = fields.at(2).toDouble();
+        run.clicks = fields.at(3).toDouble();
+        run.refresh = fields.at(4).toDouble();
+    }
+    for (const QByteArray &line : runChild({ "--shape-steps", path })) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 4)
+            continue;
+        Step step;
+        step.name = nullptr;
+        step.seconds = f.at(1).toDouble();
+        step.peakKb = f.at(2).toLong();
+        step.keptKb = f.at(3).toLong();
+        run.steps.push_back(step);
+    }
+    return run;
+}
+
+int runShapes(const QStringList &names, double limit)
+{
+    static const char *const stepNames[] = { "read", "parse", "writer", "model", "rows",
+                                             "Source", "preview", "Text" };
+    QTemporaryDir dir;
+    std::printf("each shape in a fresh process (limit %.0f s, 8 GB of address space): open until idle, "
+                "five rows clicked, refresh; peak: memory above the start over the size; time over "
+                "the typical open of this run\n", limit);
+    std::printf("%-16s %6s %7s %6s %7s %7s %6s %8s %6s %6s  %s\n", "shape", "MB", "open", "o/typ",
+                "clicks", "refresh", "s/typ", "peak MB", "peak/s", "bound", "verdict");
+    ShapeRun typical;
+    std::vector<std::pair<const Shape *, ShapeRun>> runs;
+    for (const Shape &shape : shapes) {
+        const bool reference = qstrcmp(shape.name, "typical-10") == 0;
+        if (!reference && !names.isEmpty() && !names.contains(shape.name))
+            continue;
+        ShapeRun run = runShape(shape, dir.filePath(QString(shape.name) + ".xml"), limit);
+        if (reference)
+            typical = run;
+        const double peak = run.peakKb * 1024.0 / run.bytes;
+        const double openRatio = run.open < 0 || typical.open <= 0 ? -1 : run.open / typical.open;
+        const double sessionRatio = run.session() < 0 || typical.session() <= 0 ? -1
+                                                                               : run.session() / typical.session();
+        const bool ok = run.peakKb >= 0 && peak <= shape.peakBound && openRatio >= 0
+                && openRatio <= shape.timeBound && sessionRatio >= 0 && sessionRatio <= shape.timeBound;
+        std::printf("%-16s %6.1f %7s %6.2f %7s %7s %6.2f %8.0f %6.1f %6s  %s\n", shape.name,
+                    run.bytes / double(MB), idleText(run.open).constData(), openRatio,
+                    idleText(run.clicks).constData(), idleText(run.refresh).constData(), sessionRatio,
+                    run.peakKb / 1024.0, peak,
+                    qPrintable(QString::asprintf("%.0fx/%.0fx", shape.peakBound, shape.timeBound)),
+                    verdict(ok));
+        std::fflush(stdout);
+        runs.push_back({ &shape, run });
+    }
+    std::printf("(o/typ: open over the typical open; s/typ: open, clicks and refresh over the "
+                "typical's; bound: peak over size / time over the typical)\n");
+
+    std::printf("\nsteps of the open, each on its own: share of their time, peak MB above the "
+                "step's start / MB it leaves resident (model: after the DOM is released)\n");
+    std::printf("%-16s", "shape");
+    for (const char *name : stepNames)
+        std::printf(" %17s", name);
+    std::printf("\n");
+    for (const auto &entry : runs) {
+        const ShapeRun &run = entry.second;
+        double total = 0;
+        for (const Step &s : run.steps)
+            total += s.seconds;
+        std::printf("%-16s", entry.first->name);
+        for (const Step &s : run.steps) {
+            std::printf(" %4.1f%% %5.0f/%5.0f", total > 0 ? 100 * s.seconds / total : 0,
+                        s.peakKb / 1024.0, s.keptKb / 1024.0);
+        }
+        std::printf("  (%.2f s)\n", total);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -630,8 +1016,17 @@ int main(int argc, char *argv[])
     args.removeFirst();
     if (args.size() == 3 && args.at(0) == "--one-case")
         return measureSession(args.at(1), args.at(2).toDouble());
+    if (args.size() == 3 && args.at(0) == "--one-shape") {
+        limitAddressSpace();
+        return measureShape(args.at(1), args.at(2).toDouble());
+    }
+    if (args.size() == 2 && args.at(0) == "--shape-steps") {
+        limitAddressSpace();
+        return measureSteps(args.at(1));
+    }
 
     bool large = args.removeAll(QStringLiteral("--large")) > 0;
+    const bool unusual = args.removeAll(QStringLiteral("--shapes")) > 0;
     double limit = 120;
     const int limitAt = args.indexOf(QStringLiteral("--limit"));
     if (limitAt >= 0 && limitAt + 1 < args.size()) {
@@ -639,6 +1034,8 @@ int main(int argc, char *argv[])
         args.removeAt(limitAt);
         args.removeAt(limitAt);
     }
+    if (unusual)
+        return runShapes(args, limit);
 
     std::vector<Case> cases = {
         { "typical-10", "typical", 10, typicalDocument, 10 * MB },

@@ -159,6 +159,22 @@ void clearTree(QTreeWidget *tree)
         deleteModel(model);
 }
 
+// Adds the rows below a node's row. Each row is added while it has no
+// children: the toolkit walks the whole subtree of a row it is given, which
+// costs a tree built from its leaves up its size times its depth.
+void addRows(QTreeWidgetItem *item, XMLElement *node)
+{
+    for (XMLElement *entry : qAsConst(node->attributes)) {
+        item->addChild(new TreeRow(entry, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
+                                                                    : "://images/value.png")));
+    }
+    for (XMLElement *child : qAsConst(node->children)) {
+        QTreeWidgetItem *row = new TreeRow(child, sharedIcon("://images/tag.png"));
+        item->addChild(row);
+        addRows(row, child);
+    }
+}
+
 } // namespace
 
 EditWindow::EditWindow(QString fileName, QWidget *parent)
@@ -332,12 +348,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
 QList<QTreeWidgetItem *> EditWindow::createTreeItems(XMLElement *node)
 {
     QTreeWidgetItem *item = new TreeRow(node, sharedIcon("://images/tag.png"));
-    for (XMLElement *entry : qAsConst(node->attributes)) {
-        item->addChild(new TreeRow(entry, sharedIcon(entry->isImage ? "://images/Actions-tools-wizard.png"
-                                                                    : "://images/value.png")));
-    }
-    for (XMLElement *child : qAsConst(node->children))
-        item->addChildren(createTreeItems(child));
+    addRows(item, node);
     return QList<QTreeWidgetItem *>() << item;
 }
 
