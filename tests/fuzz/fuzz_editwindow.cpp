@@ -1,11 +1,16 @@
 // A document window built from arbitrary bytes: opened, refreshed once and
-// every tree row clicked, the way a user meets a hostile file.
+// every tree row clicked, the way a user meets a hostile file. Every
+// element node's text must be its element as the DOM writer saves it.
+#include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "xmlelement.h"
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTextStream>
 #include <QTreeWidgetItemIterator>
 
 #include <cstddef>
@@ -38,6 +43,42 @@ QString inputPath()
     return path;
 }
 
+QByteArray saved(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 4);
+    stream.flush();
+    return text.toUtf8();
+}
+
+void compareWithSave(XMLElement *node, const QDomElement &element)
+{
+    QDomNode first = element.firstChild();
+    const bool image = !first.isNull() && first.nodeType() == QDomNode::CDATASectionNode;
+    if (node->getData() != (image ? QByteArray() : saved(element)))
+        qFatal("the text of <%s> differs from its save", qPrintable(element.tagName()));
+    int i = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++i) {
+        if (i >= node->childCount())
+            qFatal("<%s> has fewer child nodes than elements", qPrintable(element.tagName()));
+        compareWithSave(node->getChild(i), child);
+    }
+}
+
+// The same parse as the window's, of the bytes it read.
+void checkTexts(QTreeWidget *tree, const QByteArray &bytes)
+{
+    if (tree->topLevelItemCount() == 0)
+        return;
+    QDomDocument document;
+    if (!BoundedXmlReader::setContent(&document, bytes))
+        qFatal("the window has a tree of bytes that do not parse");
+    auto *root = static_cast<XMLElement *>(tree->topLevelItem(0)->data(0, Qt::UserRole).value<void *>());
+    compareWithSave(root, document.documentElement());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -55,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTreeWidget *tree = window->findChild<QTreeWidget *>("treeWidget");
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         emit tree->itemClicked(*it, 0);
+    checkTexts(tree, QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
     delete window;
     return 0;
 }
