@@ -725,8 +725,16 @@ struct Shape {
     double timeBound;
 };
 
+QByteArray tinyDocument(int)
+{
+    return "<r a=\"1\"><b>t</b></r>";
+}
+
+// The first two are references: the program's own memory, and the open
+// the others are timed against.
 const Shape shapes[] = {
-    { "typical-10", typicalDocument, 10 * MB, 60, 1 },
+    { "tiny", tinyDocument, 0, 0, 0 },
+    { "typical-10", typicalDocument, 10 * MB, 0, 0 },
     { "deep-siblings", deepSiblings, 0, 60, 2 },
     { "deep-items", deepItems, 0, 60, 2 },
     { "deep-10", deepTypical, 10 * MB, 60, 2 },
@@ -954,34 +962,40 @@ int runShapes(const QStringList &names, double limit)
     std::printf("each shape in a fresh process (limit %.0f s, 8 GB of address space): open until idle, "
                 "five rows clicked, refresh; peak: memory above the start over the size; time over "
                 "the typical open of this run\n", limit);
-    std::printf("%-16s %6s %7s %6s %7s %7s %6s %8s %6s %6s  %s\n", "shape", "MB", "open", "o/typ",
-                "clicks", "refresh", "s/typ", "peak MB", "peak/s", "bound", "verdict");
+    std::printf("%-16s %6s %7s %6s %7s %7s %6s %8s %6s %6s %8s  %s\n", "shape", "MB", "open", "o/typ",
+                "clicks", "refresh", "s/typ", "peak MB", "peak/s", "p-t/s", "bound", "verdict");
+    ShapeRun tiny;
     ShapeRun typical;
     std::vector<std::pair<const Shape *, ShapeRun>> runs;
     for (const Shape &shape : shapes) {
-        const bool reference = qstrcmp(shape.name, "typical-10") == 0;
+        const bool reference = shape.peakBound == 0;
         if (!reference && !names.isEmpty() && !names.contains(shape.name))
             continue;
         ShapeRun run = runShape(shape, dir.filePath(QString(shape.name) + ".xml"), limit);
-        if (reference)
+        if (qstrcmp(shape.name, "tiny") == 0)
+            tiny = run;
+        else if (qstrcmp(shape.name, "typical-10") == 0)
             typical = run;
+        const double aboveTiny = (run.peakKb - tiny.peakKb) * 1024.0 / run.bytes;
         const double peak = run.peakKb * 1024.0 / run.bytes;
         const double openRatio = run.open < 0 || typical.open <= 0 ? -1 : run.open / typical.open;
         const double sessionRatio = run.session() < 0 || typical.session() <= 0 ? -1
                                                                                : run.session() / typical.session();
         const bool ok = run.peakKb >= 0 && peak <= shape.peakBound && openRatio >= 0
                 && openRatio <= shape.timeBound && sessionRatio >= 0 && sessionRatio <= shape.timeBound;
-        std::printf("%-16s %6.1f %7s %6.2f %7s %7s %6.2f %8.0f %6.1f %6s  %s\n", shape.name,
+        std::printf("%-16s %6.1f %7s %6.2f %7s %7s %6.2f %8.0f %6.1f %6.1f %8s  %s\n", shape.name,
                     run.bytes / double(MB), idleText(run.open).constData(), openRatio,
                     idleText(run.clicks).constData(), idleText(run.refresh).constData(), sessionRatio,
-                    run.peakKb / 1024.0, peak,
-                    qPrintable(QString::asprintf("%.0fx/%.0fx", shape.peakBound, shape.timeBound)),
-                    verdict(ok));
+                    run.peakKb / 1024.0, peak, aboveTiny,
+                    reference ? "-" : qPrintable(QString::asprintf("%.0fx/%.0fx", shape.peakBound,
+                                                                   shape.timeBound)),
+                    reference ? "reference" : verdict(ok));
         std::fflush(stdout);
         runs.push_back({ &shape, run });
     }
     std::printf("(o/typ: open over the typical open; s/typ: open, clicks and refresh over the "
-                "typical's; bound: peak over size / time over the typical)\n");
+                "typical's; p-t/s: the peak above the tiny document's over the size; bound: peak "
+                "over size / time over the typical)\n");
 
     std::printf("\nsteps of the open, each on its own: share of their time, peak MB above the "
                 "step's start / MB it leaves resident (model: after the DOM is released)\n");

@@ -222,15 +222,18 @@ XMLElement *ModelBuilder::convertElement(QDomElement element)
     if (image)
         addImage(node, element);
 
-    // With the text shared, each child leaves the DOM once it is converted:
+    // With the text shared, each child leaves the DOM as it is converted:
     // the memory of its nodes then goes to the model's nodes instead of
-    // adding to them. Saving an element alone needs its siblings in place.
+    // adding to them. It leaves first, because the DOM looks for the
+    // document above the parent of each node it takes out, and this way
+    // finds it one step up at every level. Saving an element alone needs
+    // its siblings in place.
     while (!child.isNull()) {
         const QDomNode nextChild = child.nextSibling();
-        if (child.isElement())
-            node->addChild(convertElement(child.toElement()));
         if (taken == SharedSave)
             element.removeChild(child);
+        if (child.isElement())
+            node->addChild(convertElement(child.toElement()));
         child = nextChild;
     }
     return node;
