@@ -1,5 +1,8 @@
 #include "heapsettings.h"
 
+// Any header of the C library says whether it is glibc's.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,5 +17,15 @@ void HeapSettings::apply()
     // over the heap. Merged at once, freed nodes come back in runs. The small
     // blocks the program reuses at once still come from the thread caches.
     mallopt(M_MXFAST, 0);
+#endif
+}
+
+void HeapSettings::releaseFreed()
+{
+#if defined(__GLIBC__)
+    // The heap keeps what it frees for its next blocks, but the views that
+    // follow a read take large blocks, which come from the system apart:
+    // without this the DOM of millions of nodes stays resident beside them.
+    malloc_trim(0);
 #endif
 }

@@ -8,6 +8,8 @@ class HeapSettings
 {
 public:
     static void apply();
+    // Gives the pages of freed blocks back to the system.
+    static void releaseFreed();
 };
 
 #endif // HEAPSETTINGS_H

@@ -1,6 +1,7 @@
 #include "modelbuilder.h"
 
 #include "elementwriter.h"
+#include "heapsettings.h"
 #include "xmlelement.h"
 
 #include <QDomNamedNodeMap>
@@ -74,6 +75,9 @@ XMLElement *ModelBuilder::build(QDomElement root)
     names.clear();
     values.clear();
     texts.clear();
+    // The DOM below the root has gone to the model.
+    if (taken == SharedSave)
+        HeapSettings::releaseFreed();
     return model;
 }
 
