@@ -155,7 +155,7 @@ void TestTextPrinter::metaObjectAndParent()
     TextPrinter onObject(&plain);
     QCOMPARE(onWidget.parentWidget, &window);
     QCOMPARE(onObject.parentWidget, static_cast<QWidget *>(nullptr));
-    QCOMPARE(onWidget.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(onWidget.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(onWidget.printer->fullPage());
     QCOMPARE(onWidget.printer->pageLayout().orientation(), QPageLayout::Portrait);
@@ -285,14 +285,12 @@ void TestTextPrinter::pageOrder()
     engine.printer->setCollateCopies(collate);
     QVERIFY(!engine.printer->supportsMultipleCopies());
 
-    engine.workDocument = document.clone();
+    engine.workDocument = &document;
     engine.print(engine.printer);
-    QCOMPARE(engine.workDocument->pageCount(), 3);
-    delete engine.workDocument;
     engine.workDocument = nullptr;
 
     QCOMPARE(pageCount(pdf), pages.size());
-    QCOMPARE(pageTexts(pdf, 300), pages);
+    QCOMPARE(pageTexts(pdf), pages);
 }
 
 void TestTextPrinter::failedPrinterDrawsNothing()
@@ -310,12 +308,11 @@ void TestTextPrinter::failedPrinterDrawsNothing()
     TextPrinter engine;
     engine.printer->setOutputFormat(QPrinter::PdfFormat);
     engine.printer->setOutputFileName(pdf);
-    engine.workDocument = document.clone();
+    engine.workDocument = &document;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
     engine.print(engine.printer);
     QCOMPARE(engine.printer->printerState(), QPrinter::Error);
     QVERIFY(!QFile::exists(pdf));
-    delete engine.workDocument;
     engine.workDocument = nullptr;
 
     // A missing copy or printer is no error either.
@@ -386,7 +383,7 @@ void TestTextPrinter::exportCarriesColours()
     QVERIFY(driver.allAnswered());
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
     const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
@@ -415,12 +412,12 @@ void TestTextPrinter::previewCopyIsUncoloured()
     ModalDriver driver;
     QString title;
     QWidget *parent = nullptr;
-    bool hadCopy = false;
+    bool onDocument = false;
     driver.expect("QPrintPreviewDialog", [&](QWidget *widget) {
         QPrintPreviewDialog *dialog = static_cast<QPrintPreviewDialog *>(widget);
         title = dialog->windowTitle();
         parent = dialog->parentWidget();
-        hadCopy = engine.workDocument && engine.workDocument != &document;
+        onDocument = engine.workDocument == &document;
         // Print from the preview, as its print button does, into a PDF file.
         QCOMPARE(dialog->printer(), engine.printer);
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -433,8 +430,8 @@ void TestTextPrinter::previewCopyIsUncoloured()
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
     QCOMPARE(parent, &window);
-    QVERIFY(hadCopy);
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QVERIFY(onDocument);
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
     const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
@@ -473,7 +470,7 @@ void TestTextPrinter::cancelledExportWritesNothing()
     QCOMPARE(highlighter.document(), &document);
     QCOMPARE(layoutFormats(document), before);
     QCOMPARE(engine.printer->outputFileName(), QString());
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 }
 
 void TestTextPrinter::unwritableExportWarns_data()
