@@ -130,16 +130,9 @@ void SlicedLayout::layOutSlice(int index)
 
     const Start start = starts.at(index);
     for (int scale = qMax(1, start.scale);; scale *= 2) {
-        buildSlice(start, int(qMin<qint64>(qint64(maxBlocks) * scale, INT_MAX / 4)),
-                   int(qMin<qint64>(qint64(maxCharacters) * scale, INT_MAX / 4)));
         QVector<int> states;
-        colourSlice(start, &states);
-
-        // Coloured before the layout exists: every format change would lay
-        // the block out again.
-        current->setUseDesignMetrics(true);
-        current->documentLayout()->setPaintDevice(device);
-        current->setPageSize(pageSize);
+        buildSlice(start, int(qMin<qint64>(qint64(maxBlocks) * scale, INT_MAX / 4)),
+                   int(qMin<qint64>(qint64(maxCharacters) * scale, INT_MAX / 4)), &states);
         const int pages = current->pageCount();
 
         const bool last = !cut && !source->findBlockByNumber(start.block + runs.size()).isValid();
@@ -157,7 +150,7 @@ void SlicedLayout::layOutSlice(int index)
 
 // A copy of the source from the start, block by block with their formats,
 // up to the limits; a block longer than what is left of them is cut.
-void SlicedLayout::buildSlice(const Start &start, int blocks, int characters)
+void SlicedLayout::buildSlice(const Start &start, int blocks, int characters, QVector<int> *states)
 {
     current = new QTextDocument;
     current->setUndoRedoEnabled(false);
@@ -168,11 +161,19 @@ void SlicedLayout::buildSlice(const Start &start, int blocks, int characters)
     QTextFrameFormat frameFormat = source->rootFrame()->frameFormat();
     frameFormat.setMargin(0);
     current->rootFrame()->setFrameFormat(frameFormat);
+    current->setUseDesignMetrics(true);
+    current->documentLayout()->setPaintDevice(device);
+    current->setPageSize(pageSize);
 
+    // The text comes in one edit, which the layout takes in one go. A whole
+    // new document would be laid out in steps instead, and where the
+    // toolkit resumes a step it can leave a line across the bottom of a
+    // page, drawn on both.
     runs.clear();
     cut = false;
     int used = 0;
     QTextCursor cursor(current);
+    cursor.beginEditBlock();
     for (QTextBlock block = source->findBlockByNumber(start.block); block.isValid(); block = block.next()) {
         const bool first = runs.isEmpty();
         if (!first && (runs.size() >= blocks || used >= characters))
@@ -221,6 +222,10 @@ void SlicedLayout::buildSlice(const Start &start, int blocks, int characters)
         if (cut)
             break;
     }
+    // Coloured before the edit ends: each change of colours would lay the
+    // block out again.
+    colourSlice(start, states);
+    cursor.endEditBlock();
 }
 
 // Gives each block of the slice the colours of its whole source block, as

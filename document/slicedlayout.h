@@ -62,7 +62,7 @@ private:
     };
 
     void layOutSlice(int index);
-    void buildSlice(const Start &start, int blocks, int characters);
+    void buildSlice(const Start &start, int blocks, int characters, QVector<int> *states);
     void colourSlice(const Start &start, QVector<int> *states);
     void colourBlocks(const QTextBlock &first, int count, int stateAbove,
                       QVector<QVector<QTextLayout::FormatRange>> *formats, QVector<int> *states);
