@@ -11,6 +11,7 @@
 
 #include "editwindow.h"
 #include "eventloopidle.h"
+#include "heapsettings.h"
 #include "procstatus.h"
 #include "textprinter.h"
 #include "xmlhighlighter.h"
@@ -295,6 +296,8 @@ static void largeDocuments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // As the program runs its heap.
+    HeapSettings::apply();
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--one-case") == 0)
         return measureCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -115,7 +115,8 @@ QTextDocument *SlicedLayout::slice(int page, int *pageInSlice)
 
 qreal SlicedLayout::layoutPageHeight(const QTextDocument *document)
 {
-    return qRound(document->pageSize().height() * 64) / 64.0;
+    // As QFixed::fromReal makes it: cut to 1/64, not rounded.
+    return int(document->pageSize().height() * 64) / 64.0;
 }
 
 // Lays out the slice that begins at the start of this index. The first time,
