@@ -1,5 +1,8 @@
 #include "heapsettings.h"
 
+// Any libc header defines __GLIBC__; without one the tests below are false.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,5 +17,15 @@ void HeapSettings::apply()
     // over the heap. Merged at once, freed nodes come back in runs. The small
     // blocks the program reuses at once still come from the thread caches.
     mallopt(M_MXFAST, 0);
+#endif
+}
+
+void HeapSettings::release()
+{
+#if defined(__GLIBC__)
+    // glibc keeps the pages of a closed document's freed blocks, which lie
+    // between blocks still in use, for the next allocations; the resident
+    // size would stay at its peak for the rest of the session.
+    malloc_trim(0);
 #endif
 }

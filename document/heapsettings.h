@@ -8,6 +8,9 @@ class HeapSettings
 {
 public:
     static void apply();
+    // Hands the heap's free pages back to the system, after a document has
+    // gone.
+    static void release();
 };
 
 #endif // HEAPSETTINGS_H
