@@ -8,8 +8,8 @@ class HeapSettings
 {
 public:
     static void apply();
-    // Hands the heap's free pages back to the system, after a document has
-    // gone.
+    // Hands the heap's free pages back to the system once a document has
+    // gone, on a thread of its own; the caller does not wait for it.
     static void release();
 };
 
