@@ -10,7 +10,7 @@
 //   CASE      run only the named cases of the second part (e.g. lines-1M)
 
 #include "editwindow.h"
-#include "eventloopidle.h"
+#include "idleloop.h"
 #include "heapsettings.h"
 #include "procstatus.h"
 #include "textprinter.h"

@@ -1,10 +1,11 @@
-#ifndef EVENTLOOPIDLE_H
-#define EVENTLOOPIDLE_H
+#ifndef IDLELOOP_H
+#define IDLELOOP_H
 
-// Timing a step as a user meets it: until the event loop is idle again.
-
+// Clocks and the wait for an idle event loop, as the benchmarks time a
+// window.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 
 #include <ctime>
@@ -87,4 +88,4 @@ inline double untilIdle(const std::function<void()> &step, double limit)
     return idle < 0 ? -1 : call + idle;
 }
 
-#endif // EVENTLOOPIDLE_H
+#endif // IDLELOOP_H
