@@ -8,8 +8,10 @@ class HeapSettings
 {
 public:
     static void apply();
-    // Gives the pages of freed blocks back to the system.
-    static void releaseFreed();
+    // Hands the heap's free pages back to the system once a document, or
+    // the DOM of one read, has gone, on a thread of its own; the caller
+    // does not wait for it.
+    static void release();
 };
 
 #endif // HEAPSETTINGS_H

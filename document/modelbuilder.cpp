@@ -75,9 +75,10 @@ XMLElement *ModelBuilder::build(QDomElement root)
     names.clear();
     values.clear();
     texts.clear();
-    // The DOM below the root has gone to the model.
+    // The DOM below the root has gone to the model; what the model did not
+    // reuse would otherwise stay resident beside the views filled next.
     if (taken == SharedSave)
-        HeapSettings::releaseFreed();
+        HeapSettings::release();
     return model;
 }
 
