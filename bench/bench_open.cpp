@@ -628,8 +628,8 @@ void resetPeak()
         clear.write("5");
 }
 
-// One step of the open on its own: seconds, the peak above what was
-// resident before it, and what it leaves resident, in kilobytes.
+// One step of the open on its own, printed: seconds, the peak above what
+// was resident before it, and what it leaves resident, in kilobytes.
 struct Step {
     const char *name;
     double seconds = 0;
@@ -637,7 +637,7 @@ struct Step {
     long keptKb = 0;
 };
 
-Step measureStep(const char *name, const std::function<void()> &step)
+void measureStep(const char *name, const std::function<void()> &step)
 {
     Step s;
     s.name = name;
@@ -648,7 +648,9 @@ Step measureStep(const char *name, const std::function<void()> &step)
     s.seconds = timer.seconds();
     s.peakKb = statusKilobytes("VmHWM:") - before;
     s.keptKb = statusKilobytes("VmRSS:") - before;
-    return s;
+    // At once: a child stopped later still tells its steps so far.
+    std::printf("%s %f %ld %ld\n", s.name, s.seconds, s.peakKb, s.keptKb);
+    std::fflush(stdout);
 }
 
 // Child process: the steps a window takes to open a file, each by the same
@@ -657,33 +659,32 @@ Step measureStep(const char *name, const std::function<void()> &step)
 // the DOM), the rows, the "Source" view, the preview and the root's "Text".
 int measureSteps(const QString &path)
 {
-    std::vector<Step> steps;
     QByteArray bytes;
-    steps.push_back(measureStep("read", [&] {
+    measureStep("read", [&] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         bytes = file.readAll();
-    }));
+    });
     QDomDocument document;
     bool parsed = false;
-    steps.push_back(measureStep("parse", [&] { parsed = BoundedXmlReader::setContent(&document, bytes); }));
-    steps.push_back(measureStep("writer", [&] {
+    measureStep("parse", [&] { parsed = BoundedXmlReader::setContent(&document, bytes); });
+    measureStep("writer", [&] {
         if (parsed) {
             ElementWriter writer(0);
             const QByteArray saved = writer.save(document.documentElement()).toUtf8();
             Q_UNUSED(saved);
         }
-    }));
+    });
     XMLElement *root = nullptr;
-    steps.push_back(measureStep("model", [&] {
+    measureStep("model", [&] {
         if (parsed) {
             ModelBuilder builder;
             root = builder.build(document.documentElement());
             document.clear();
         }
-    }));
+    });
     QTreeWidget tree;
-    steps.push_back(measureStep("rows", [&] {
+    measureStep("rows", [&] {
         if (!root)
             return;
         const QIcon icon(QStringLiteral("://images/tag.png"));
@@ -701,26 +702,24 @@ int measureSteps(const QString &path)
         QTreeWidgetItem *top = new TreeRow(root, icon);
         rows(top, root);
         tree.addTopLevelItem(top);
-    }));
+    });
     QPlainTextEdit source;
-    steps.push_back(measureStep("Source", [&] {
+    measureStep("Source", [&] {
         const QString text(bytes);
         source.setWordWrapMode(LongLineWrap::forText(text));
         source.setPlainText(text);
-    }));
+    });
     QsciScintilla preview;
     preview.setUtf8(true);
-    steps.push_back(measureStep("preview", [&] { preview.setText(QString(bytes)); }));
+    measureStep("preview", [&] { preview.setText(QString(bytes)); });
     QPlainTextEdit text;
-    steps.push_back(measureStep("Text", [&] {
+    measureStep("Text", [&] {
         if (!root)
             return;
         const QString saved(root->getData());
         text.setWordWrapMode(LongLineWrap::forText(saved));
         text.setPlainText(saved);
-    }));
-    for (const Step &s : steps)
-        std::printf("%s %f %ld %ld\n", s.name, s.seconds, s.peakKb, s.keptKb);
+    });
     return 0;
 }
 
@@ -776,11 +775,16 @@ int measureShape(const QString &path, double limit)
     return 0;
 }
 
-QList<QByteArray> runChild(const QStringList &arguments)
+// A child that has not finished within the time given is stopped; what it
+// printed until then is kept.
+QList<QByteArray> runChild(const QStringList &arguments, double seconds)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    child.waitForFinished(-1);
+    if (!child.waitForFinished(int(seconds * 1000))) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
     return child.readAllStandardOutput().split('\n');
 }
 
@@ -804,7 +808,8 @@ ShapeRun runShape(const Shape &shape, const QString &path, double limit)
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
     }
-    const QList<QByteArray> fields = runChild({ "--one-shape", path, QString::number(limit) })
+    // Four waits for an idle loop at most, and the open before them.
+    const QList<QByteArray> fields = runChild({ "--one-shape", path, QString::number(limit) }, 5 * limit)
             .value(0).split(' ');
     if (fields.size() == 5) {
         run.peakKb = fields.at(1).toLong() - fields.at(0).toLong();
@@ -812,7 +817,7 @@ ShapeRun runShape(const Shape &shape, const QString &path, double limit)
         run.clicks = fields.at(3).toDouble();
         run.refresh = fields.at(4).toDouble();
     }
-    for (const QByteArray &line : runChild({ "--shape-steps", path })) {
+    for (const QByteArray &line : runChild({ "--shape-steps", path }, 3 * limit)) {
         const QList<QByteArray> f = line.split(' ');
         if (f.size() != 4)
             continue;
