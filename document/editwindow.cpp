@@ -171,6 +171,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     textPrinter = nullptr;
     readText = nullptr;
+    shownPicture = nullptr;
     ui->treeWidget->header()->resizeSection(0, 200);
     this->fileName = fileName;
 
@@ -227,6 +228,8 @@ void EditWindow::readFile()
         QDomDocument document;
         if (BoundedXmlReader::setContent(&document, content)) {
             clearTree(ui->treeWidget);
+            // A new node may take the address of a released one.
+            shownPicture = nullptr;
             // The new root's text replaces it below; on a refresh it would
             // otherwise stay alive beside the new model.
             ui->text_edit->clear();
@@ -305,7 +308,12 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     } else if (node->isImage) {
         ui->text_tabs->insertTab(0, ui->image_tab, sharedIcon("://images/Actions-tools-wizard.png"),
                                  tr("Image"));
-        ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+        // The label still shows this node's picture, or its refusal, after
+        // a click elsewhere that showed no other picture.
+        if (node != shownPicture) {
+            ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+            shownPicture = node;
+        }
         QSize size = ui->image_label->pixmap(Qt::ReturnByValue).size();
         ui->scrollArea->widget()->resize(size);
         ui->image_label->resize(size);

@@ -49,6 +49,8 @@ private:
     TextPrinter *textPrinter;
     // The root's "Text" document, filled during a read until it is shown.
     QTextDocument *readText;
+    // The image entry whose picture image_label shows.
+    const XMLElement *shownPicture;
     QsciScintilla *preview;
 };
 

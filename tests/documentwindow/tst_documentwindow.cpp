@@ -7,6 +7,7 @@
 #include "xmlelement.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
@@ -341,6 +342,7 @@ private slots:
     void longRunsWrapAnywhere();
     void wrapAnywhereKeepsUnbrokenLines();
     void viewsWrapLongRunsAnywhere();
+    void pictureDecodedOncePerRow();
 
 private:
     QTemporaryDir tempDir;
@@ -1427,6 +1429,42 @@ void TestDocumentWindow::viewsWrapLongRunsAnywhere()
     clickRow(tree, rowAt(tree, "e"));
     QCOMPARE(text->toPlainText(), QString("    <e>short</e>\n"));
     QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// A click on the row whose picture is shown keeps it rather than decoding
+// it again; a refresh's new model has its pictures decoded anew.
+void TestDocumentWindow::pictureDecodedOncePerRow()
+{
+    auto document = [](int width) {
+        QImage picture(width, 10, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return "<r><p><![CDATA[" + png.toBase64() + "]]></p><q/></r>";
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.xml");
+    writeFile(path, document(20));
+    EditWindow window(path, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *label = window.findChild<QLabel *>("image_label");
+
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    QCOMPARE(shown.size(), QSize(20, 10));
+    clickRow(tree, rowAt(tree, "q"));
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), shown.cacheKey());
+    QCOMPARE(label->size(), QSize(20, 10));
+
+    writeFile(path, document(30));
+    window.readFile();
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(30, 10));
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -1,0 +1,270 @@
+// Long values and long lines as a user meets them. Each case runs in a
+// fresh process, so that its peak memory is its own.
+//
+// Values: a document whose one attribute holds 1, 10 or 100 MB of one kind
+// of content; the time from the click on the attribute's row until the
+// event loop is idle, then "Decoded Text" made current, a scroll to the
+// middle and a resize, and the peak memory of all that over the value's
+// size.
+// Lines: a document of one line of 10 or 50 MB; its open, the switch to
+// "Source", a scroll to the middle, a resize and three Find next, and the
+// root's "Text" the same way.
+//
+// bench_values [--limit SECONDS] [CASE...]
+//   --limit   give up waiting for an idle event loop after this long (60 s)
+//   CASE      run only the named cases (e.g. value-letters-10 line-tabs-50)
+
+#include "editwindow.h"
+#include "procstatus.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+const int MB = 1000 * 1000;
+double Limit = 60;
+
+qint64 threadNanoseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs the event loop until 300 ms pass in which no pass took 3 ms of this
+// thread's time; the time until that quiet began, -1 past the limit.
+double secondsUntilIdle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 quietSince = 0;
+    for (;;) {
+        const qint64 before = threadNanoseconds();
+        QApplication::processEvents();
+        const qint64 busy = threadNanoseconds() - before;
+        const qint64 now = clock.nsecsElapsed();
+        if (busy >= 3000000)
+            quietSince = now;
+        if (now - quietSince >= 300000000)
+            return quietSince / 1e9;
+        if (now > Limit * 1e9)
+            return -1;
+    }
+}
+
+double untilIdle(const std::function<void()> &step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    const double call = clock.nsecsElapsed() / 1e9;
+    const double idle = secondsUntilIdle();
+    return idle < 0 ? -1 : call + idle;
+}
+
+// The value's text as written in the file, for one of the kinds a user
+// meets: one unbroken word, Base64, tabs (written as references, as a
+// writer must in an attribute), and escaped markup that "Decoded Text"
+// renders.
+QByteArray attributeText(const QString &kind, int bytes)
+{
+    if (kind == "letters")
+        return QByteArray(bytes, 'x');
+    if (kind == "base64") {
+        QByteArray raw(bytes * 3 / 4, Qt::Uninitialized);
+        for (char &c : raw)
+            c = char(QRandomGenerator::global()->generate());
+        return raw.toBase64();
+    }
+    if (kind == "tabs")
+        return QByteArray("&#9;").repeated(bytes);
+    if (kind == "markup")
+        return QByteArray("&lt;b&gt;word&lt;/b&gt; &amp; ").repeated(bytes / 16);
+    return QByteArray();
+}
+
+// The line's text as written in the file, as element content.
+QByteArray lineText(const QString &kind, int bytes)
+{
+    if (kind == "tabs")
+        return QByteArray(bytes, '\t');
+    if (kind == "escapes")
+        return QByteArray("&amp;").repeated(bytes / 5);
+    return attributeText(kind, bytes);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QTreeWidgetItem *attributeRow(QTreeWidget *tree)
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    return root && root->childCount() > 0 ? root->child(0) : nullptr;
+}
+
+void scrollToMiddle(QAbstractScrollArea *view)
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+}
+
+double findNext(EditWindow *window, const QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    window->find(text);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peakRatio(long baseKb, double bytes)
+{
+    return (statusKilobytes("VmHWM:") - baseKb) * 1024.0 / bytes;
+}
+
+int runValue(const QString &kind, int megabytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("value.xml");
+    if (!writeFile(path, "<r a=\"" + attributeText(kind, megabytes * MB) + "\"/>"))
+        return 1;
+
+    EditWindow window(path, nullptr);
+    window.resize(1000, 700);
+    const double open = untilIdle([&window] { window.show(); });
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    QTreeWidgetItem *row = attributeRow(tree);
+    if (!row)
+        return 1;
+    tree->expandAll();
+    const int valueLength = row->text(1).size();
+    QApplication::processEvents();
+    const long baseKb = statusKilobytes("VmRSS:");
+    resetPeak();
+
+    const double click = untilIdle([&] {
+        QMetaObject::invokeMethod(&window, "itemClicked", Q_ARG(QTreeWidgetItem *, row), Q_ARG(int, 0));
+    });
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    const double textScroll = untilIdle([text] { scrollToMiddle(text); });
+    auto *tabs = window.findChild<QTabWidget *>("text_tabs");
+    const double decoded = untilIdle([tabs] { tabs->setCurrentIndex(1); });
+    auto *decodedView = window.findChild<QTextEdit *>("decoded_text_edit");
+    const double scroll = untilIdle([decodedView] { scrollToMiddle(decodedView); });
+    const double resize = untilIdle([&window] { window.resize(800, 600); });
+    std::printf("value-%-8s %4d MB  open %7.2f  click %7.2f  Text scroll %6.2f  Decoded %7.2f"
+                "  scroll %6.2f  resize %6.2f  peak %5.1fx\n",
+                qPrintable(kind), megabytes, open, click, textScroll, decoded, scroll, resize,
+                peakRatio(baseKb, valueLength));
+    return 0;
+}
+
+int runLine(const QString &kind, int megabytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("line.xml");
+    // A word to find at the middle and near the end of the line.
+    const QByteArray half = lineText(kind, megabytes * MB / 2);
+    if (!writeFile(path, "<r>" + half + "needle" + half + "needle</r>"))
+        return 1;
+
+    const long baseKb = statusKilobytes("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    EditWindow window(path, nullptr);
+    window.resize(1000, 700);
+    untilIdle([&window] { window.show(); });
+    const double constructed = clock.nsecsElapsed() / 1e9;
+    auto *source = window.findChild<QPlainTextEdit *>("source_tab");
+    const double sourceShown = untilIdle([&window] { window.setCurrentIndex(1); });
+    const double scroll = untilIdle([source] { scrollToMiddle(source); });
+    const double resize = untilIdle([&window] { window.resize(800, 600); });
+    source->moveCursor(QTextCursor::Start);
+    const double find1 = findNext(&window, "needle");
+    const double find2 = findNext(&window, "needle");
+    const double find3 = findNext(&window, "needle");
+    const double findIdle = untilIdle([] {});
+
+    window.setCurrentIndex(0);
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    const double textScroll = untilIdle([text] { scrollToMiddle(text); });
+    std::printf("line-%-9s %4d MB  open+shown %7.2f  Source %7.2f  scroll %6.2f  resize %6.2f"
+                "  find %5.2f %5.2f %5.2f (+%4.2f)  Text scroll %6.2f  peak %5.1fx\n",
+                qPrintable(kind), megabytes, constructed, sourceShown, scroll, resize,
+                find1, find2, find3, findIdle, textScroll, peakRatio(baseKb, megabytes * double(MB)));
+    return 0;
+}
+
+int runOne(const QString &name)
+{
+    const QStringList parts = name.split('-');
+    if (parts.size() != 3)
+        return 2;
+    if (parts[0] == "value")
+        return runValue(parts[1], parts[2].toInt());
+    if (parts[0] == "line")
+        return runLine(parts[1], parts[2].toInt());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == "--limit") {
+        Limit = arguments.value(1).toDouble();
+        arguments = arguments.mid(2);
+    }
+    if (arguments.value(0) == "--one")
+        return runOne(arguments.value(1));
+
+    QStringList cases = arguments;
+    if (cases.isEmpty()) {
+        for (const char *kind : { "letters", "base64", "tabs", "markup" }) {
+            for (int size : { 1, 10, 100 })
+                cases << QString("value-%1-%2").arg(kind).arg(size);
+        }
+        for (const char *kind : { "letters", "base64", "tabs", "escapes" }) {
+            for (int size : { 10, 50 })
+                cases << QString("line-%1-%2").arg(kind).arg(size);
+        }
+    }
+    std::printf("times in seconds until the event loop is idle; peak = VmHWM growth / the text's size\n");
+    std::fflush(stdout);
+    for (const QString &name : qAsConst(cases)) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(),
+                    { "--limit", QString::number(Limit), "--one", name });
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            std::printf("%-20s failed (exit %d)\n", qPrintable(name), child.exitCode());
+        std::fflush(stdout);
+    }
+    return 0;
+}
