@@ -37,6 +37,9 @@ namespace {
 
 const int MB = 1000 * 1000;
 double Limit = 60;
+// The longest pass of the event loop in the last wait, in seconds: how
+// long the window could not answer.
+double LongestPass = 0;
 
 qint64 threadNanoseconds()
 {
@@ -52,10 +55,12 @@ double secondsUntilIdle()
     QElapsedTimer clock;
     clock.start();
     qint64 quietSince = 0;
+    LongestPass = 0;
     for (;;) {
         const qint64 before = threadNanoseconds();
         QApplication::processEvents();
         const qint64 busy = threadNanoseconds() - before;
+        LongestPass = qMax(LongestPass, busy / 1e9);
         const qint64 now = clock.nsecsElapsed();
         if (busy >= 3000000)
             quietSince = now;
@@ -66,14 +71,31 @@ double secondsUntilIdle()
     }
 }
 
-double untilIdle(const std::function<void()> &step)
+// The step's call and the next pass of the event loop, which paints what
+// it changed; then the wait until idle.
+struct Timing {
+    double shown = 0;
+    double idle = 0;
+    double longestPass = 0;
+};
+
+Timing untilIdle(const std::function<void()> &step)
 {
     QElapsedTimer clock;
     clock.start();
     step();
-    const double call = clock.nsecsElapsed() / 1e9;
+    QApplication::processEvents();
+    Timing t;
+    t.shown = clock.nsecsElapsed() / 1e9;
     const double idle = secondsUntilIdle();
-    return idle < 0 ? -1 : call + idle;
+    t.idle = idle < 0 ? -1 : t.shown + idle;
+    t.longestPass = LongestPass;
+    return t;
+}
+
+QString format(const Timing &t)
+{
+    return QString::asprintf("%6.2f/%6.2f/%5.2f", t.shown, t.idle, t.longestPass);
 }
 
 // The value's text as written in the file, for one of the kinds a user
@@ -154,7 +176,7 @@ int runValue(const QString &kind, int megabytes)
 
     EditWindow window(path, nullptr);
     window.resize(1000, 700);
-    const double open = untilIdle([&window] { window.show(); });
+    const Timing open = untilIdle([&window] { window.show(); });
     auto *tree = window.findChild<QTreeWidget *>("treeWidget");
     QTreeWidgetItem *row = attributeRow(tree);
     if (!row)
@@ -165,20 +187,21 @@ int runValue(const QString &kind, int megabytes)
     const long baseKb = statusKilobytes("VmRSS:");
     resetPeak();
 
-    const double click = untilIdle([&] {
+    const Timing click = untilIdle([&] {
         QMetaObject::invokeMethod(&window, "itemClicked", Q_ARG(QTreeWidgetItem *, row), Q_ARG(int, 0));
     });
     auto *text = window.findChild<QPlainTextEdit *>("text_edit");
-    const double textScroll = untilIdle([text] { scrollToMiddle(text); });
+    const Timing textScroll = untilIdle([text] { scrollToMiddle(text); });
     auto *tabs = window.findChild<QTabWidget *>("text_tabs");
-    const double decoded = untilIdle([tabs] { tabs->setCurrentIndex(1); });
+    const Timing decoded = untilIdle([tabs] { tabs->setCurrentIndex(1); });
     auto *decodedView = window.findChild<QTextEdit *>("decoded_text_edit");
-    const double scroll = untilIdle([decodedView] { scrollToMiddle(decodedView); });
-    const double resize = untilIdle([&window] { window.resize(800, 600); });
-    std::printf("value-%-8s %4d MB  open %7.2f  click %7.2f  Text scroll %6.2f  Decoded %7.2f"
-                "  scroll %6.2f  resize %6.2f  peak %5.1fx\n",
-                qPrintable(kind), megabytes, open, click, textScroll, decoded, scroll, resize,
-                peakRatio(baseKb, valueLength));
+    const Timing scroll = untilIdle([decodedView] { scrollToMiddle(decodedView); });
+    const Timing resize = untilIdle([&window] { window.resize(800, 600); });
+    std::printf("value-%s-%d  open %s  click %s  Text scroll %s  Decoded %s  scroll %s  resize %s"
+                "  peak %.1fx\n",
+                qPrintable(kind), megabytes, qPrintable(format(open)), qPrintable(format(click)),
+                qPrintable(format(textScroll)), qPrintable(format(decoded)), qPrintable(format(scroll)),
+                qPrintable(format(resize)), peakRatio(baseKb, valueLength));
     return 0;
 }
 
@@ -196,25 +219,27 @@ int runLine(const QString &kind, int megabytes)
     clock.start();
     EditWindow window(path, nullptr);
     window.resize(1000, 700);
-    untilIdle([&window] { window.show(); });
-    const double constructed = clock.nsecsElapsed() / 1e9;
+    const Timing open = untilIdle([&window] { window.show(); });
+    const double constructed = clock.nsecsElapsed() / 1e9 - open.idle;
     auto *source = window.findChild<QPlainTextEdit *>("source_tab");
-    const double sourceShown = untilIdle([&window] { window.setCurrentIndex(1); });
-    const double scroll = untilIdle([source] { scrollToMiddle(source); });
-    const double resize = untilIdle([&window] { window.resize(800, 600); });
+    const Timing sourceShown = untilIdle([&window] { window.setCurrentIndex(1); });
+    const Timing scroll = untilIdle([source] { scrollToMiddle(source); });
+    const Timing resize = untilIdle([&window] { window.resize(800, 600); });
     source->moveCursor(QTextCursor::Start);
-    const double find1 = findNext(&window, "needle");
-    const double find2 = findNext(&window, "needle");
-    const double find3 = findNext(&window, "needle");
-    const double findIdle = untilIdle([] {});
+    QString finds;
+    for (int i = 0; i < 3; ++i)
+        finds += QString::asprintf(" %.3f", findNext(&window, "needle"));
 
     window.setCurrentIndex(0);
     auto *text = window.findChild<QPlainTextEdit *>("text_edit");
-    const double textScroll = untilIdle([text] { scrollToMiddle(text); });
-    std::printf("line-%-9s %4d MB  open+shown %7.2f  Source %7.2f  scroll %6.2f  resize %6.2f"
-                "  find %5.2f %5.2f %5.2f (+%4.2f)  Text scroll %6.2f  peak %5.1fx\n",
-                qPrintable(kind), megabytes, constructed, sourceShown, scroll, resize,
-                find1, find2, find3, findIdle, textScroll, peakRatio(baseKb, megabytes * double(MB)));
+    const Timing textScroll = untilIdle([text] { scrollToMiddle(text); });
+    const Timing textResize = untilIdle([&window] { window.resize(1000, 700); });
+    std::printf("line-%s-%d  construct %.2f  shown %s  Source %s  scroll %s  resize %s  find%s"
+                "  Text scroll %s  resize %s  peak %.1fx\n",
+                qPrintable(kind), megabytes, constructed, qPrintable(format(open)),
+                qPrintable(format(sourceShown)), qPrintable(format(scroll)), qPrintable(format(resize)),
+                qPrintable(finds), qPrintable(format(textScroll)), qPrintable(format(textResize)),
+                peakRatio(baseKb, megabytes * double(MB)));
     return 0;
 }
 
@@ -254,7 +279,9 @@ int main(int argc, char **argv)
                 cases << QString("line-%1-%2").arg(kind).arg(size);
         }
     }
-    std::printf("times in seconds until the event loop is idle; peak = VmHWM growth / the text's size\n");
+    std::printf("seconds as shown/idle/longest pass: the step with the next pass of the event loop,"
+                " until idle, and the longest pass meanwhile; find: Find next three times;"
+                " peak: VmHWM growth / the text's size\n");
     std::fflush(stdout);
     for (const QString &name : qAsConst(cases)) {
         QProcess child;

@@ -1,7 +1,9 @@
 #include "editwindow.h"
 #include "ui_editwindow.h"
 
+#include "boundedtextdelegate.h"
 #include "boundedxmlreader.h"
+#include "linepieces.h"
 #include "longlinewrap.h"
 #include "modelbuilder.h"
 #include "selfcontainedtextdocument.h"
@@ -30,6 +32,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSyntaxHighlighter>
 #include <QTextCodec>
 #include <QVariant>
 #include <QXmlStreamReader>
@@ -92,13 +95,16 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
     QTextOption option = document->defaultTextOption();
     option.setWrapMode(LongLineWrap::forText(text));
     document->setDefaultTextOption(option);
-    document->setPlainText(text);
+    QVector<int> continuations;
+    document->setPlainText(LinePieces::cut(text, &continuations));
+    LinePieces::mark(document, continuations);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }
 
 // The old text goes first: it would be laid out again in the new mode.
-void setWrapMode(QPlainTextEdit *view, QTextOption::WrapMode mode)
+template <class View>
+void setWrapMode(View *view, QTextOption::WrapMode mode)
 {
     if (view->wordWrapMode() == mode)
         return;
@@ -123,11 +129,51 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
     delete old;
 }
 
-// Sets the view's text with the wrap mode that lays it out at once.
+// Sets the view's text with the wrap mode that lays it out at once, its
+// long lines in pieces.
+template <class View>
+void setViewText(View *view, const QString &text, QTextOption::WrapMode mode,
+                 int pieceLength = LinePieces::PieceLength)
+{
+    setWrapMode(view, mode);
+    QVector<int> continuations;
+    view->setPlainText(LinePieces::cut(text, &continuations, pieceLength));
+    LinePieces::mark(view->document(), continuations);
+}
+
 void setViewText(QPlainTextEdit *view, const QString &text)
 {
-    setWrapMode(view, LongLineWrap::forText(text));
-    view->setPlainText(text);
+    setViewText(view, text, LongLineWrap::forText(text));
+}
+
+// HTML as "Decoded Text" renders it. A value too long to render in bounded
+// time is shown as its plain text, uncoloured, in lines of a fixed length
+// that are not wrapped: the view lays out its whole text, again at every
+// width it is given, and a hidden view has a narrow one.
+void setDecodedText(QTextEdit *view, const QString &text)
+{
+    auto *decoded = static_cast<SelfContainedTextDocument *>(view->document());
+    QSyntaxHighlighter *highlighter = decoded->findChild<QSyntaxHighlighter *>();
+    if (text.size() > SelfContainedTextDocument::MaximumHtmlLength) {
+        highlighter->setDocument(nullptr);
+        view->setLineWrapMode(QTextEdit::NoWrap);
+        setViewText(view, text, QTextOption::NoWrap, SelfContainedTextDocument::PlainLineLength);
+        return;
+    }
+    if (!highlighter->document()) {
+        view->clear();
+        highlighter->setDocument(decoded);
+        view->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+    // The view's layout runs inside setHtml and never ends on lengths of
+    // millions of pixels; a document without a page size is not laid out,
+    // so the lengths are bounded first.
+    const QSizeF pageSize = decoded->pageSize();
+    decoded->setPageSize(QSizeF(0, 0));
+    view->setHtml(text);
+    decoded->boundLengths();
+    view->setWordWrapMode(LongLineWrap::forDocument(decoded));
+    decoded->setPageSize(pageSize);
 }
 
 void warnCannotSave(QWidget *window, const QString &name, const QString &error)
@@ -173,6 +219,8 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     readText = nullptr;
     shownPicture = nullptr;
     ui->treeWidget->header()->resizeSection(0, 200);
+    ui->treeWidget->setItemDelegate(new BoundedTextDelegate(ui->treeWidget));
+    ui->attributes_table->setItemDelegate(new BoundedTextDelegate(ui->attributes_table));
     this->fileName = fileName;
 
     // "Source" and "Text" are QPlainTextEdit, unlike the rest of the form:
@@ -318,18 +366,9 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
         ui->scrollArea->widget()->resize(size);
         ui->image_label->resize(size);
     } else {
-        QString text(node->data);
+        const QString text(node->data);
         setViewText(ui->text_edit, text);
-        // The view's layout runs inside setHtml and never ends on lengths of
-        // millions of pixels; a document without a page size is not laid out,
-        // so the lengths are bounded first.
-        auto *decoded = static_cast<SelfContainedTextDocument *>(ui->decoded_text_edit->document());
-        const QSizeF pageSize = decoded->pageSize();
-        decoded->setPageSize(QSizeF(0, 0));
-        ui->decoded_text_edit->setHtml(text);
-        decoded->boundLengths();
-        ui->decoded_text_edit->setWordWrapMode(LongLineWrap::forDocument(decoded));
-        decoded->setPageSize(pageSize);
+        setDecodedText(ui->decoded_text_edit, text);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
                                  tr("Decoded Text"));
@@ -362,7 +401,7 @@ XMLElement *EditWindow::readElement(QDomElement element)
 template <class View>
 static int findInView(View *view, const QString &text)
 {
-    const QTextCursor match = view->document()->find(text, view->textCursor());
+    const QTextCursor match = LinePieces::find(view->document(), text, view->textCursor());
     if (match.isNull())
         return 0;
     view->setTextCursor(match);

@@ -1,5 +1,6 @@
 #include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "linepieces.h"
 #include "longlinewrap.h"
 #include "selfcontainedtextdocument.h"
 #include "wholefile.h"
@@ -236,9 +237,17 @@ QString domDump(const QDomNode &node, int level = 0)
     return text;
 }
 
+// A view's text, the pieces of its long lines joined.
+QString shownText(QAbstractScrollArea *view)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
+        return LinePieces::plainText(plain->document());
+    return LinePieces::plainText(qobject_cast<QTextEdit *>(view)->document());
+}
+
 QString sourceText(QWidget *window)
 {
-    return window->findChild<QPlainTextEdit *>("source_tab")->toPlainText();
+    return shownText(window->findChild<QPlainTextEdit *>("source_tab"));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -746,11 +755,11 @@ void TestDocumentWindow::views()
     QCOMPARE(tabTexts(textTabs), tabs);
     QCOMPARE(textTabs->currentIndex(), 0);
     if (text.startsWith('~'))
-        QVERIFY2(textEdit->toPlainText().contains(text.mid(1)), qPrintable(textEdit->toPlainText()));
+        QVERIFY2(shownText(textEdit).contains(text.mid(1)), qPrintable(shownText(textEdit)));
     else if (!text.isNull())
-        QCOMPARE(textEdit->toPlainText(), text);
+        QCOMPARE(shownText(textEdit), text);
     if (!decoded.isNull())
-        QCOMPARE(decodedEdit->toPlainText(), decoded);
+        QCOMPARE(shownText(decodedEdit), decoded);
     if (image.isValid()) {
         QCOMPARE(imageLabel->pixmap(Qt::ReturnByValue).size(), image);
         QCOMPARE(imageLabel->size(), image);
@@ -758,9 +767,9 @@ void TestDocumentWindow::views()
     }
 
     // "Source" always holds the text itself, the same text as "Preview".
-    QCOMPARE(sourceTab->toPlainText(), preview->text());
-    QVERIFY(!sourceTab->toPlainText().contains(QChar(0)));
-    QVERIFY2(sourceTab->toPlainText().contains(source), qPrintable(sourceTab->toPlainText().left(200)));
+    QCOMPARE(shownText(sourceTab), preview->text());
+    QVERIFY(!shownText(sourceTab).contains(QChar(0)));
+    QVERIFY2(shownText(sourceTab).contains(source), qPrintable(shownText(sourceTab).left(200)));
 }
 
 void TestDocumentWindow::attributeSortFollowsHeader()

@@ -1,0 +1,146 @@
+#include "linepieces.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFormat>
+
+namespace {
+
+const int ContinuesLine = QTextFormat::UserProperty + 0x100;
+// Set on a document by mark(): whether any of its blocks continues a line.
+const char *const HasPieces = "linePiecesCut";
+
+bool endsBlock(QChar c)
+{
+    // The characters at which QTextDocument::setPlainText() starts a block.
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+}
+
+// The text of a block as QTextDocument::find() searches it.
+QString searchedText(const QTextBlock &block)
+{
+    return block.text().replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
+// The first match that begins at or after the position in the block
+// before the piece and ends in the piece.
+QTextCursor spanningMatch(const QTextBlock &piece, const QString &text, int from)
+{
+    const QTextBlock before = piece.previous();
+    const QString beforeText = searchedText(before);
+    const QString tail = beforeText.right(text.size() - 1);
+    const QString window = tail + searchedText(piece).left(text.size() - 1);
+    const int tailStart = before.position() + beforeText.size() - tail.size();
+    for (int i = window.indexOf(text, qMax(0, from - tailStart), Qt::CaseInsensitive);
+         i >= 0 && i < tail.size(); i = window.indexOf(text, i + 1, Qt::CaseInsensitive)) {
+        if (i + text.size() <= tail.size())
+            continue;
+        QTextCursor match(const_cast<QTextDocument *>(piece.document()));
+        match.setPosition(tailStart + i);
+        match.setPosition(piece.position() + i + text.size() - tail.size(), QTextCursor::KeepAnchor);
+        return match;
+    }
+    return QTextCursor();
+}
+
+} // namespace
+
+QString LinePieces::cut(const QString &text, QVector<int> *continuations, int pieceLength)
+{
+    continuations->clear();
+    QString pieced;
+    int copied = 0;
+    int block = 0;
+    int lineStart = 0;
+    const int size = text.size();
+    for (int i = 0; i <= size; ++i) {
+        if (i < size && !endsBlock(text.at(i)))
+            continue;
+        for (int end = lineStart + pieceLength; end < i; end += pieceLength) {
+            if (pieced.isEmpty())
+                pieced.reserve(size + size / pieceLength + 1);
+            pieced.append(text.midRef(copied, end - copied));
+            pieced.append(QLatin1Char('\n'));
+            copied = end;
+            continuations->append(++block);
+        }
+        if (i == size)
+            break;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        ++block;
+        lineStart = i + 1;
+    }
+    if (continuations->isEmpty())
+        return text;
+    pieced.append(text.midRef(copied));
+    return pieced;
+}
+
+void LinePieces::mark(QTextDocument *document, const QVector<int> &continuations)
+{
+    document->setProperty(HasPieces, !continuations.isEmpty());
+    if (continuations.isEmpty())
+        return;
+    // The marks are no edit a user could undo.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextBlockFormat format;
+    format.setProperty(ContinuesLine, true);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (int number : continuations) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        if (!block.isValid())
+            break;
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(format);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+}
+
+bool LinePieces::continuesLine(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(ContinuesLine);
+}
+
+QString LinePieces::plainText(const QTextDocument *document)
+{
+    QString text = document->toPlainText();
+    if (!document->property(HasPieces).toBool())
+        return text;
+    // Each position of the document is one character of its plain text; a
+    // piece's line break stands just before it.
+    QString joined;
+    joined.reserve(text.size());
+    int copied = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!continuesLine(block))
+            continue;
+        joined.append(text.midRef(copied, block.position() - 1 - copied));
+        copied = block.position();
+    }
+    joined.append(text.midRef(copied));
+    return joined;
+}
+
+QTextCursor LinePieces::find(const QTextDocument *document, const QString &text, const QTextCursor &from)
+{
+    const QTextCursor match = document->find(text, from);
+    if (text.size() < 2 || !document->property(HasPieces).toBool())
+        return match;
+    // A match that spans a piece's start and begins before the one found.
+    const int start = from.isNull() ? 0 : from.selectionEnd();
+    const int end = match.isNull() ? document->characterCount() : match.selectionStart();
+    for (QTextBlock block = document->findBlock(start).next(); block.isValid(); block = block.next()) {
+        if (block.previous().position() >= end)
+            break;
+        if (!continuesLine(block))
+            continue;
+        const QTextCursor spanning = spanningMatch(block, text, start);
+        if (!spanning.isNull() && spanning.selectionStart() < end)
+            return spanning;
+    }
+    return match;
+}
