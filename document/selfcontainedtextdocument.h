@@ -13,7 +13,7 @@ class SelfContainedTextDocument : public QTextDocument
 public:
     // Longer HTML is not rendered: it is shown as plain text, in lines of
     // at most PlainLineLength characters.
-    static const int MaximumHtmlLength = 1000000;
+    static const int MaximumHtmlLength = 100000;
     static const int PlainLineLength = 1000;
 
     explicit SelfContainedTextDocument(QObject *parent = nullptr);
