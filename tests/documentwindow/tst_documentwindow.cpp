@@ -18,9 +18,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QSyntaxHighlighter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCodec>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -352,6 +355,9 @@ private slots:
     void wrapAnywhereKeepsUnbrokenLines();
     void viewsWrapLongRunsAnywhere();
     void pictureDecodedOncePerRow();
+    void decodedTextRendersUpToItsLimit_data();
+    void decodedTextRendersUpToItsLimit();
+    void longValuesDrawnInCellsAsBefore();
 
 private:
     QTemporaryDir tempDir;
@@ -1474,6 +1480,91 @@ void TestDocumentWindow::pictureDecodedOncePerRow()
     window.readFile();
     clickRow(tree, rowAt(tree, "p/CDATA"));
     QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(30, 10));
+}
+
+void TestDocumentWindow::decodedTextRendersUpToItsLimit_data()
+{
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<bool>("rendered");
+    const int marks = SelfContainedTextDocument::MaximumHtmlLength / 8;
+    QVERIFY(marks * 8 == SelfContainedTextDocument::MaximumHtmlLength);
+    QTest::newRow("at the limit") << QByteArray() << true;
+    QTest::newRow("one character past it") << QByteArray("y") << false;
+    QTest::newRow("far past it, one long line") << QByteArray(3 * LinePieces::PieceLength, 'y') << false;
+}
+
+// "Decoded Text" renders HTML up to a length; a longer value is shown as
+// its plain text, every character of it, uncoloured, in lines of a fixed
+// length. A short value after it is rendered and coloured again.
+void TestDocumentWindow::decodedTextRendersUpToItsLimit()
+{
+    QFETCH(QByteArray, rest);
+    QFETCH(bool, rendered);
+    const int marks = SelfContainedTextDocument::MaximumHtmlLength / 8;
+    const QByteArray written = QByteArray("&lt;b&gt;x&lt;/b&gt;").repeated(marks) + rest;
+    const QString value = QString("<b>x</b>").repeated(marks) + rest;
+    QTemporaryDir dir;
+    writeFile(dir.filePath("long.xml"), "<r long=\"" + written + "\" short=\"&lt;b&gt;bold&lt;/b&gt;\"/>");
+    EditWindow window(dir.filePath("long.xml"), nullptr);
+    QTextEdit *view = nullptr;
+    showDecodedText(&window, "long", &view);
+    QVERIFY(view);
+    view->viewport()->grab();
+    QTextDocument *document = view->document();
+    const auto *highlighter = document->findChild<QSyntaxHighlighter *>();
+    QVERIFY(highlighter);
+    QCOMPARE(shownText(window.findChild<QPlainTextEdit *>("text_edit")), value);
+
+    if (rendered) {
+        QCOMPARE(document->toPlainText(), QString(marks, 'x') + rest);
+        QCOMPARE(document->find("x").charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(highlighter->document(), document);
+        QCOMPARE(view->lineWrapMode(), QTextEdit::WidgetWidth);
+    } else {
+        QCOMPARE(shownText(view), value);
+        QCOMPARE(highlighter->document(), nullptr);
+        QCOMPARE(view->lineWrapMode(), QTextEdit::NoWrap);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= SelfContainedTextDocument::PlainLineLength + 1);
+            QVERIFY(block.layout()->formats().isEmpty());
+        }
+    }
+
+    showDecodedText(&window, "short", &view);
+    QCOMPARE(document->toPlainText(), QString("bold"));
+    QCOMPARE(document->find("bold").charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(highlighter->document(), document);
+    QCOMPARE(view->lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+// A cell draws a long value from its start only, and looks as it did.
+void TestDocumentWindow::longValuesDrawnInCellsAsBefore()
+{
+    const QString value = QString("wide ").repeated(40000);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("long.xml"), "<r v=\"" + value.toUtf8() + "\"/>");
+    EditWindow window(dir.filePath("long.xml"), nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *table = window.findChild<QTableWidget *>("attributes_table");
+    tree->expandAll();
+    QTRY_COMPARE(table->rowCount(), 1);
+
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(tree),
+                                     static_cast<QAbstractItemView *>(table) }) {
+        const QModelIndex cell = view == tree ? tree->model()->index(0, 1, tree->model()->index(0, 0))
+                                              : table->model()->index(0, 1);
+        QCOMPARE(cell.data().toString(), value);
+        const QImage bounded = view->viewport()->grab(view->visualRect(cell)).toImage();
+        QAbstractItemDelegate *delegate = view->itemDelegate();
+        QStyledItemDelegate whole;
+        view->setItemDelegate(&whole);
+        const QImage drawn = view->viewport()->grab(view->visualRect(cell)).toImage();
+        view->setItemDelegate(delegate);
+        QVERIFY(!bounded.isNull());
+        QCOMPARE(bounded, drawn);
+    }
 }
 
 QTEST_MAIN(TestDocumentWindow)
