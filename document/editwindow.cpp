@@ -3,6 +3,7 @@
 
 #include "boundedtextdelegate.h"
 #include "boundedxmlreader.h"
+#include "decodedtextfiller.h"
 #include "linepieces.h"
 #include "longlinewrap.h"
 #include "modelbuilder.h"
@@ -32,7 +33,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QSyntaxHighlighter>
 #include <QTextCodec>
 #include <QVariant>
 #include <QXmlStreamReader>
@@ -103,8 +103,7 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
 }
 
 // The old text goes first: it would be laid out again in the new mode.
-template <class View>
-void setWrapMode(View *view, QTextOption::WrapMode mode)
+void setWrapMode(QPlainTextEdit *view, QTextOption::WrapMode mode)
 {
     if (view->wordWrapMode() == mode)
         return;
@@ -131,49 +130,12 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
 
 // Sets the view's text with the wrap mode that lays it out at once, its
 // long lines in pieces.
-template <class View>
-void setViewText(View *view, const QString &text, QTextOption::WrapMode mode,
-                 int pieceLength = LinePieces::PieceLength)
-{
-    setWrapMode(view, mode);
-    QVector<int> continuations;
-    view->setPlainText(LinePieces::cut(text, &continuations, pieceLength));
-    LinePieces::mark(view->document(), continuations);
-}
-
 void setViewText(QPlainTextEdit *view, const QString &text)
 {
-    setViewText(view, text, LongLineWrap::forText(text));
-}
-
-// HTML as "Decoded Text" renders it. A value too long to render in bounded
-// time is shown as its plain text, uncoloured, in lines of a fixed length
-// that are not wrapped: the view lays out its whole text, again at every
-// width it is given, and a hidden view has a narrow one.
-void setDecodedText(QTextEdit *view, const QString &text)
-{
-    auto *decoded = static_cast<SelfContainedTextDocument *>(view->document());
-    QSyntaxHighlighter *highlighter = decoded->findChild<QSyntaxHighlighter *>();
-    if (text.size() > SelfContainedTextDocument::MaximumHtmlLength) {
-        highlighter->setDocument(nullptr);
-        view->setLineWrapMode(QTextEdit::NoWrap);
-        setViewText(view, text, QTextOption::NoWrap, SelfContainedTextDocument::PlainLineLength);
-        return;
-    }
-    if (!highlighter->document()) {
-        view->clear();
-        highlighter->setDocument(decoded);
-        view->setLineWrapMode(QTextEdit::WidgetWidth);
-    }
-    // The view's layout runs inside setHtml and never ends on lengths of
-    // millions of pixels; a document without a page size is not laid out,
-    // so the lengths are bounded first.
-    const QSizeF pageSize = decoded->pageSize();
-    decoded->setPageSize(QSizeF(0, 0));
-    view->setHtml(text);
-    decoded->boundLengths();
-    view->setWordWrapMode(LongLineWrap::forDocument(decoded));
-    decoded->setPageSize(pageSize);
+    setWrapMode(view, LongLineWrap::forText(text));
+    QVector<int> continuations;
+    view->setPlainText(LinePieces::cut(text, &continuations));
+    LinePieces::mark(view->document(), continuations);
 }
 
 void warnCannotSave(QWidget *window, const QString &name, const QString &error)
@@ -231,6 +193,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     new ViewHighlighter(ui->text_edit);
     ui->decoded_text_edit->setDocument(new SelfContainedTextDocument(ui->decoded_text_edit));
     new XmlHighlighter(ui->decoded_text_edit->document());
+    decodedText = new DecodedTextFiller(ui->decoded_text_edit, ui->text_tabs);
 
     preview = new QsciScintilla;
     preview->setUtf8(true);
@@ -368,7 +331,7 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     } else {
         const QString text(node->data);
         setViewText(ui->text_edit, text);
-        setDecodedText(ui->decoded_text_edit, text);
+        decodedText->setText(text);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
                                  tr("Decoded Text"));

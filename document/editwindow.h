@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTabWidget>
 
+class DecodedTextFiller;
 class QTextDocument;
 class QTreeWidgetItem;
 class QsciScintilla;
@@ -51,6 +52,7 @@ private:
     QTextDocument *readText;
     // The image entry whose picture image_label shows.
     const XMLElement *shownPicture;
+    DecodedTextFiller *decodedText;
     QsciScintilla *preview;
 };
 

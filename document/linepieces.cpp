@@ -2,11 +2,15 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFormat>
 
 namespace {
 
-const int ContinuesLine = QTextFormat::UserProperty + 0x100;
+// The mark of a block that continues the line of the block before it. It
+// is no format: setting a format is an edit, which costs far more.
+class Continuation : public QTextBlockUserData
+{
+};
+
 // Set on a document by mark(): whether any of its blocks continues a line.
 const char *const HasPieces = "linePiecesCut";
 
@@ -80,29 +84,17 @@ QString LinePieces::cut(const QString &text, QVector<int> *continuations, int pi
 void LinePieces::mark(QTextDocument *document, const QVector<int> &continuations)
 {
     document->setProperty(HasPieces, !continuations.isEmpty());
-    if (continuations.isEmpty())
-        return;
-    // The marks are no edit a user could undo.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextBlockFormat format;
-    format.setProperty(ContinuesLine, true);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
     for (int number : continuations) {
-        const QTextBlock block = document->findBlockByNumber(number);
+        QTextBlock block = document->findBlockByNumber(number);
         if (!block.isValid())
             break;
-        cursor.setPosition(block.position());
-        cursor.mergeBlockFormat(format);
+        block.setUserData(new Continuation);
     }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undo);
 }
 
 bool LinePieces::continuesLine(const QTextBlock &block)
 {
-    return block.blockFormat().boolProperty(ContinuesLine);
+    return dynamic_cast<Continuation *>(block.userData()) != nullptr;
 }
 
 QString LinePieces::plainText(const QTextDocument *document)
