@@ -162,9 +162,11 @@ void resetPeak()
         clear.write("5");
 }
 
-double peakRatio(long baseKb, double bytes)
+// The peak's growth over the base and the whole peak, each over the size.
+QString peakRatio(long baseKb, double bytes)
 {
-    return (statusKilobytes("VmHWM:") - baseKb) * 1024.0 / bytes;
+    const long peakKb = statusKilobytes("VmHWM:");
+    return QString::asprintf("%.1fx (in all %.1fx)", (peakKb - baseKb) * 1024.0 / bytes, peakKb * 1024.0 / bytes);
 }
 
 int runValue(const QString &kind, int megabytes)
@@ -198,10 +200,10 @@ int runValue(const QString &kind, int megabytes)
     const Timing scroll = untilIdle([decodedView] { scrollToMiddle(decodedView); });
     const Timing resize = untilIdle([&window] { window.resize(800, 600); });
     std::printf("value-%s-%d  open %s  click %s  Text scroll %s  Decoded %s  scroll %s  resize %s"
-                "  peak %.1fx\n",
+                "  peak %s\n",
                 qPrintable(kind), megabytes, qPrintable(format(open)), qPrintable(format(click)),
                 qPrintable(format(textScroll)), qPrintable(format(decoded)), qPrintable(format(scroll)),
-                qPrintable(format(resize)), peakRatio(baseKb, valueLength));
+                qPrintable(format(resize)), qPrintable(peakRatio(baseKb, valueLength)));
     return 0;
 }
 
@@ -235,11 +237,11 @@ int runLine(const QString &kind, int megabytes)
     const Timing textScroll = untilIdle([text] { scrollToMiddle(text); });
     const Timing textResize = untilIdle([&window] { window.resize(1000, 700); });
     std::printf("line-%s-%d  construct %.2f  shown %s  Source %s  scroll %s  resize %s  find%s"
-                "  Text scroll %s  resize %s  peak %.1fx\n",
+                "  Text scroll %s  resize %s  peak %s\n",
                 qPrintable(kind), megabytes, constructed, qPrintable(format(open)),
                 qPrintable(format(sourceShown)), qPrintable(format(scroll)), qPrintable(format(resize)),
                 qPrintable(finds), qPrintable(format(textScroll)), qPrintable(format(textResize)),
-                peakRatio(baseKb, megabytes * double(MB)));
+                qPrintable(peakRatio(baseKb, megabytes * double(MB))));
     return 0;
 }
 
