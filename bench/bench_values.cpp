@@ -15,6 +15,7 @@
 //   CASE      run only the named cases (e.g. value-letters-10 line-tabs-50)
 
 #include "editwindow.h"
+#include "idleloop.h"
 #include "procstatus.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QTreeWidget>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -41,25 +41,18 @@ double Limit = 60;
 // long the window could not answer.
 double LongestPass = 0;
 
-qint64 threadNanoseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 // Runs the event loop until 300 ms pass in which no pass took 3 ms of this
 // thread's time; the time until that quiet began, -1 past the limit.
-double secondsUntilIdle()
+double secondsUntilQuiet()
 {
     QElapsedTimer clock;
     clock.start();
     qint64 quietSince = 0;
     LongestPass = 0;
     for (;;) {
-        const qint64 before = threadNanoseconds();
+        const qint64 before = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
         QApplication::processEvents();
-        const qint64 busy = threadNanoseconds() - before;
+        const qint64 busy = nanoseconds(CLOCK_THREAD_CPUTIME_ID) - before;
         LongestPass = qMax(LongestPass, busy / 1e9);
         const qint64 now = clock.nsecsElapsed();
         if (busy >= 3000000)
@@ -79,7 +72,7 @@ struct Timing {
     double longestPass = 0;
 };
 
-Timing untilIdle(const std::function<void()> &step)
+Timing timedStep(const std::function<void()> &step)
 {
     QElapsedTimer clock;
     clock.start();
@@ -87,7 +80,7 @@ Timing untilIdle(const std::function<void()> &step)
     QApplication::processEvents();
     Timing t;
     t.shown = clock.nsecsElapsed() / 1e9;
-    const double idle = secondsUntilIdle();
+    const double idle = secondsUntilQuiet();
     t.idle = idle < 0 ? -1 : t.shown + idle;
     t.longestPass = LongestPass;
     return t;
@@ -178,7 +171,7 @@ int runValue(const QString &kind, int megabytes)
 
     EditWindow window(path, nullptr);
     window.resize(1000, 700);
-    const Timing open = untilIdle([&window] { window.show(); });
+    const Timing open = timedStep([&window] { window.show(); });
     auto *tree = window.findChild<QTreeWidget *>("treeWidget");
     QTreeWidgetItem *row = attributeRow(tree);
     if (!row)
@@ -189,16 +182,16 @@ int runValue(const QString &kind, int megabytes)
     const long baseKb = statusKilobytes("VmRSS:");
     resetPeak();
 
-    const Timing click = untilIdle([&] {
+    const Timing click = timedStep([&] {
         QMetaObject::invokeMethod(&window, "itemClicked", Q_ARG(QTreeWidgetItem *, row), Q_ARG(int, 0));
     });
     auto *text = window.findChild<QPlainTextEdit *>("text_edit");
-    const Timing textScroll = untilIdle([text] { scrollToMiddle(text); });
+    const Timing textScroll = timedStep([text] { scrollToMiddle(text); });
     auto *tabs = window.findChild<QTabWidget *>("text_tabs");
-    const Timing decoded = untilIdle([tabs] { tabs->setCurrentIndex(1); });
+    const Timing decoded = timedStep([tabs] { tabs->setCurrentIndex(1); });
     auto *decodedView = window.findChild<QTextEdit *>("decoded_text_edit");
-    const Timing scroll = untilIdle([decodedView] { scrollToMiddle(decodedView); });
-    const Timing resize = untilIdle([&window] { window.resize(800, 600); });
+    const Timing scroll = timedStep([decodedView] { scrollToMiddle(decodedView); });
+    const Timing resize = timedStep([&window] { window.resize(800, 600); });
     std::printf("value-%s-%d  open %s  click %s  Text scroll %s  Decoded %s  scroll %s  resize %s"
                 "  peak %s\n",
                 qPrintable(kind), megabytes, qPrintable(format(open)), qPrintable(format(click)),
@@ -221,12 +214,12 @@ int runLine(const QString &kind, int megabytes)
     clock.start();
     EditWindow window(path, nullptr);
     window.resize(1000, 700);
-    const Timing open = untilIdle([&window] { window.show(); });
+    const Timing open = timedStep([&window] { window.show(); });
     const double constructed = clock.nsecsElapsed() / 1e9 - open.idle;
     auto *source = window.findChild<QPlainTextEdit *>("source_tab");
-    const Timing sourceShown = untilIdle([&window] { window.setCurrentIndex(1); });
-    const Timing scroll = untilIdle([source] { scrollToMiddle(source); });
-    const Timing resize = untilIdle([&window] { window.resize(800, 600); });
+    const Timing sourceShown = timedStep([&window] { window.setCurrentIndex(1); });
+    const Timing scroll = timedStep([source] { scrollToMiddle(source); });
+    const Timing resize = timedStep([&window] { window.resize(800, 600); });
     source->moveCursor(QTextCursor::Start);
     QString finds;
     for (int i = 0; i < 3; ++i)
@@ -234,8 +227,8 @@ int runLine(const QString &kind, int megabytes)
 
     window.setCurrentIndex(0);
     auto *text = window.findChild<QPlainTextEdit *>("text_edit");
-    const Timing textScroll = untilIdle([text] { scrollToMiddle(text); });
-    const Timing textResize = untilIdle([&window] { window.resize(1000, 700); });
+    const Timing textScroll = timedStep([text] { scrollToMiddle(text); });
+    const Timing textResize = timedStep([&window] { window.resize(1000, 700); });
     std::printf("line-%s-%d  construct %.2f  shown %s  Source %s  scroll %s  resize %s  find%s"
                 "  Text scroll %s  resize %s  peak %s\n",
                 qPrintable(kind), megabytes, constructed, qPrintable(format(open)),

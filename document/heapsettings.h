@@ -8,6 +8,9 @@ class HeapSettings
 {
 public:
     static void apply();
+    // Hands the heap's free pages back to the system once a document has
+    // gone, on a thread of its own; the caller does not wait for it.
+    static void release();
 };
 
 #endif // HEAPSETTINGS_H
