@@ -54,6 +54,34 @@ qint64 colourTableSize(quint32 flags)
     return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0;
 }
 
+bool isText(const QByteArray &type)
+{
+    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+}
+
+// The PNG from start to end without its text chunks, and whether it had
+// compressed ones. The decoder inflates every compressed text, 8 MB each
+// at most, and keeps them all beside the picture: a PNG of one pixel and
+// 770 KB took 24 s and 3.9 GB.
+QByteArray pngWithoutTexts(const QByteArray &bytes, qint64 start, qint64 end, bool *compressedText)
+{
+    end = qMin<qint64>(end, bytes.size());
+    QByteArray kept = bytes.mid(int(start), 8);
+    *compressedText = false;
+    qint64 chunk = start + 8;
+    while (chunk < end) {
+        // Length, type, data and check sum; a cut chunk is kept as it is.
+        const qint64 next = qMin<qint64>(chunk + 12 + big32(bytes, chunk), end);
+        const QByteArray type = bytes.mid(int(chunk) + 4, 4);
+        if (isText(type))
+            *compressedText = *compressedText || type != "tEXt";
+        else
+            kept += bytes.mid(int(chunk), int(next - chunk));
+        chunk = next;
+    }
+    return kept;
+}
+
 } // namespace
 
 QImage PictureBounds::read(const QByteArray &bytes)
@@ -62,7 +90,8 @@ QImage PictureBounds::read(const QByteArray &bytes)
     if (format.isEmpty())
         return QImage();
     QBuffer buffer;
-    buffer.setData(bytes);
+    bool compressedText = false;
+    buffer.setData(format == "png" ? pngWithoutTexts(bytes, 0, bytes.size(), &compressedText) : bytes);
     // The format is given, so no other decoder takes the bytes for its own.
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
@@ -120,6 +149,11 @@ bool PictureBounds::icoWithinBounds(const QByteArray &bytes)
         const qint64 offset = little32(bytes, entry + 12);
         if (bytes.mid(int(qMin<qint64>(offset, bytes.size())), 8) == PngSignature) {
             if (!pixelsWithinBounds(big32(bytes, offset + 16), big32(bytes, offset + 20)))
+                return false;
+            // Its texts cannot be left out without moving the entries after it.
+            bool compressedText = false;
+            pngWithoutTexts(bytes, offset, offset + little32(bytes, entry + 8), &compressedText);
+            if (compressedText)
                 return false;
         } else {
             // A bitmap's header counts its mask in the height.

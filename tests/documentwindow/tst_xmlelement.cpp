@@ -263,6 +263,13 @@ void TestXmlElement::image_data()
     QTest::newRow("ICO of a PNG above the pixel bound") << icoOfPngs({ beyond }).toBase64() << QSize();
     QTest::newRow("ICO whose second PNG is above the pixel bound")
         << icoOfPngs({ monochromePng(16, 16), beyond }).toBase64() << QSize();
+    QImage described(16, 16, QImage::Format_Mono);
+    described.fill(0);
+    described.setText("Comment", QString(5000, 'c'));
+    const QByteArray describedPng = encodedImage(described, "PNG");
+    QVERIFY(describedPng.contains("zTXt"));
+    QTest::newRow("PNG with a compressed text") << describedPng.toBase64() << QSize(16, 16);
+    QTest::newRow("ICO of a PNG with a compressed text") << icoOfPngs({ describedPng }).toBase64() << QSize();
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     QTest::newRow("ICO of a bitmap") << encodedImage(icon, "ICO").toBase64() << QSize(32, 32);
@@ -297,6 +304,8 @@ void TestXmlElement::image_data()
     QTest::newRow("compressed SVG of 50 MB") << compressed.readAll().toBase64() << QSize();
 }
 
+// A picture is decoded only as far as its bounds go; a PNG's texts, which
+// the decoder would inflate without a bound in all, are left out.
 void TestXmlElement::image()
 {
     QFETCH(QByteArray, data);
@@ -307,6 +316,7 @@ void TestXmlElement::image()
     QCOMPARE(image.isNull(), !size.isValid());
     if (size.isValid())
         QCOMPARE(image.size(), size);
+    QVERIFY(!image.textKeys().contains("Comment"));
 }
 
 void TestXmlElement::conversion_data()
