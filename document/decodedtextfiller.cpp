@@ -37,6 +37,7 @@ void DecodedTextFiller::setText(const QString &text)
     const QSizeF pageSize = decoded->pageSize();
     decoded->setPageSize(QSizeF(0, 0));
     view->setHtml(text);
+    LinePieces::mark(decoded, QVector<int>()); // none of its lines is cut
     decoded->boundLengths();
     view->setWordWrapMode(LongLineWrap::forDocument(decoded));
     decoded->setPageSize(pageSize);

@@ -358,6 +358,7 @@ private slots:
     void decodedTextRendersUpToItsLimit_data();
     void decodedTextRendersUpToItsLimit();
     void longValuesDrawnInCellsAsBefore();
+    void findSpansLinePieces();
 
 private:
     QTemporaryDir tempDir;
@@ -1565,6 +1566,35 @@ void TestDocumentWindow::longValuesDrawnInCellsAsBefore()
         QVERIFY(!bounded.isNull());
         QCOMPARE(bounded, drawn);
     }
+}
+
+// A line longer than a piece is held in pieces: Find next in "Source"
+// finds a word cut by a piece's end, the root's "Text" finds it too, and
+// the views' text joined again is the file's.
+void TestDocumentWindow::findSpansLinePieces()
+{
+    const QByteArray line = "<r>" + QByteArray(LinePieces::PieceLength - 6, 'x') + "needle" + QByteArray(100, 'x')
+            + "</r>";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("line.xml"), line);
+    EditWindow window(dir.filePath("line.xml"), nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *source = window.findChild<QPlainTextEdit *>("source_tab");
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    QCOMPARE(source->document()->blockCount(), 2);
+    QCOMPARE(sourceText(&window), QString(line));
+    QCOMPARE(shownText(text), "    " + QString(line) + "\n");
+
+    window.setCurrentIndex(1);
+    QCOMPARE(window.find("NEEDLE"), 1);
+    QCOMPARE(source->textCursor().selectedText().remove(QChar::ParagraphSeparator), QString("needle"));
+    QCOMPARE(window.find("needle"), 0);
+
+    window.setCurrentIndex(0);
+    text->setFocus();
+    QCOMPARE(window.find("needle"), 1);
+    QCOMPARE(text->textCursor().selectedText().remove(QChar::ParagraphSeparator), QString("needle"));
 }
 
 QTEST_MAIN(TestDocumentWindow)
