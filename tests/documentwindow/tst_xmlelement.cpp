@@ -274,6 +274,12 @@ void TestXmlElement::image_data()
     icon.fill(Qt::red);
     QTest::newRow("ICO of a bitmap") << encodedImage(icon, "ICO").toBase64() << QSize(32, 32);
 
+    // The other formats the toolkit reads itself stay shown.
+    QImage drawing(12, 7, QImage::Format_RGB32);
+    drawing.fill(Qt::darkGreen);
+    for (const char *format : { "BMP", "PPM", "PGM", "PBM", "XPM", "XBM" })
+        QTest::newRow(format) << encodedImage(drawing, format).toBase64() << QSize(12, 7);
+
     // Each scan of a JPEG passes over the whole picture.
     QImage photo(64, 64, QImage::Format_RGB32);
     photo.fill(Qt::blue);
