@@ -20,28 +20,34 @@ bool endsBlock(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
 }
 
-// The text of a block as QTextDocument::find() searches it.
-QString searchedText(const QTextBlock &block)
+// Characters of the document as QTextDocument::find() searches them,
+// without the text of their whole blocks.
+QString searchedText(const QTextDocument *document, int position, int count)
 {
-    return block.text().replace(QChar::Nbsp, QLatin1Char(' '));
+    QString text;
+    text.reserve(count);
+    for (int i = 0; i < count; ++i)
+        text += document->characterAt(position + i);
+    return text.replace(QChar::Nbsp, QLatin1Char(' '));
 }
 
 // The first match that begins at or after the position in the block
 // before the piece and ends in the piece.
 QTextCursor spanningMatch(const QTextBlock &piece, const QString &text, int from)
 {
+    const QTextDocument *document = piece.document();
     const QTextBlock before = piece.previous();
-    const QString beforeText = searchedText(before);
-    const QString tail = beforeText.right(text.size() - 1);
-    const QString window = tail + searchedText(piece).left(text.size() - 1);
-    const int tailStart = before.position() + beforeText.size() - tail.size();
+    const int tailLength = qMin(text.size() - 1, before.length() - 1);
+    const int tailStart = before.position() + before.length() - 1 - tailLength;
+    const QString window = searchedText(document, tailStart, tailLength)
+            + searchedText(document, piece.position(), qMin(text.size() - 1, piece.length() - 1));
     for (int i = window.indexOf(text, qMax(0, from - tailStart), Qt::CaseInsensitive);
-         i >= 0 && i < tail.size(); i = window.indexOf(text, i + 1, Qt::CaseInsensitive)) {
-        if (i + text.size() <= tail.size())
+         i >= 0 && i < tailLength; i = window.indexOf(text, i + 1, Qt::CaseInsensitive)) {
+        if (i + text.size() <= tailLength)
             continue;
-        QTextCursor match(const_cast<QTextDocument *>(piece.document()));
+        QTextCursor match(const_cast<QTextDocument *>(document));
         match.setPosition(tailStart + i);
-        match.setPosition(piece.position() + i + text.size() - tail.size(), QTextCursor::KeepAnchor);
+        match.setPosition(piece.position() + i + text.size() - tailLength, QTextCursor::KeepAnchor);
         return match;
     }
     return QTextCursor();
