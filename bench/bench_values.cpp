@@ -2,16 +2,20 @@
 // fresh process, so that its peak memory is its own.
 //
 // Values: a document whose one attribute holds 1, 10 or 100 MB of one kind
-// of content; the time from the click on the attribute's row until the
-// event loop is idle, then "Decoded Text" made current, a scroll to the
-// middle and a resize, and the peak memory of all that over the value's
-// size.
+// of content; the click on the attribute's row, "Decoded Text" made
+// current, a scroll to the middle and a resize, and the peak memory from
+// the click on over the value's length in characters.
 // Lines: a document of one line of 10 or 50 MB; its open, the switch to
 // "Source", a scroll to the middle, a resize and three Find next, and the
-// root's "Text" the same way.
+// root's "Text" the same way; the peak over the line's size.
+// Each step is timed until its next pass of the event loop has painted it,
+// until the loop is idle (the views go on laying out and colouring in
+// passes of their own), and by the longest pass in between, during which
+// the window could not answer.
 //
-// bench_values [--limit SECONDS] [CASE...]
+// bench_values [--limit SECONDS] [--large] [CASE...]
 //   --limit   give up waiting for an idle event loop after this long (60 s)
+//   --large   also the values of 100 MB and the lines of 50 MB
 //   CASE      run only the named cases (e.g. value-letters-10 line-tabs-50)
 
 #include "editwindow.h"
@@ -263,15 +267,20 @@ int main(int argc, char **argv)
     if (arguments.value(0) == "--one")
         return runOne(arguments.value(1));
 
+    const bool large = arguments.removeAll("--large") > 0;
     QStringList cases = arguments;
     if (cases.isEmpty()) {
         for (const char *kind : { "letters", "base64", "tabs", "markup" }) {
-            for (int size : { 1, 10, 100 })
-                cases << QString("value-%1-%2").arg(kind).arg(size);
+            for (int size : { 1, 10, 100 }) {
+                if (size < 100 || large)
+                    cases << QString("value-%1-%2").arg(kind).arg(size);
+            }
         }
         for (const char *kind : { "letters", "base64", "tabs", "escapes" }) {
-            for (int size : { 10, 50 })
-                cases << QString("line-%1-%2").arg(kind).arg(size);
+            for (int size : { 10, 50 }) {
+                if (size < 50 || large)
+                    cases << QString("line-%1-%2").arg(kind).arg(size);
+            }
         }
     }
     std::printf("seconds as shown/idle/longest pass: the step with the next pass of the event loop,"
