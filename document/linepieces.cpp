@@ -14,12 +14,6 @@ class Continuation : public QTextBlockUserData
 // Set on a document by mark(): whether any of its blocks continues a line.
 const char *const HasPieces = "linePiecesCut";
 
-bool endsBlock(QChar c)
-{
-    // The characters at which QTextDocument::setPlainText() starts a block.
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
-}
-
 // Characters of the document as QTextDocument::find() searches them,
 // without the text of their whole blocks.
 QString searchedText(const QTextDocument *document, int position, int count)
@@ -58,15 +52,30 @@ QTextCursor spanningMatch(const QTextBlock &piece, const QString &text, int from
 QString LinePieces::cut(const QString &text, QVector<int> *continuations, int pieceLength)
 {
     continuations->clear();
+    const int size = text.size();
+    // The next of each character that starts a block; searched for one at
+    // a time, which is far quicker than looking at every character.
+    int nextLineFeed = -1;
+    int nextReturn = -1;
+    int nextSeparator = -1;
+    auto next = [&text, size](int *cached, QChar c, int from) {
+        if (*cached < from) {
+            *cached = text.indexOf(c, from);
+            if (*cached < 0)
+                *cached = size;
+        }
+        return *cached;
+    };
+
     QString pieced;
     int copied = 0;
     int block = 0;
     int lineStart = 0;
-    const int size = text.size();
-    for (int i = 0; i <= size; ++i) {
-        if (i < size && !endsBlock(text.at(i)))
-            continue;
-        for (int end = lineStart + pieceLength; end < i; end += pieceLength) {
+    for (;;) {
+        const int lineEnd = qMin(next(&nextLineFeed, QLatin1Char('\n'), lineStart),
+                                 qMin(next(&nextReturn, QLatin1Char('\r'), lineStart),
+                                      next(&nextSeparator, QChar::ParagraphSeparator, lineStart)));
+        for (int end = lineStart + pieceLength; end < lineEnd; end += pieceLength) {
             if (pieced.isEmpty())
                 pieced.reserve(size + size / pieceLength + 1);
             pieced.append(text.midRef(copied, end - copied));
@@ -74,8 +83,9 @@ QString LinePieces::cut(const QString &text, QVector<int> *continuations, int pi
             copied = end;
             continuations->append(++block);
         }
-        if (i == size)
+        if (lineEnd == size)
             break;
+        int i = lineEnd;
         if (text.at(i) == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         ++block;
