@@ -11,7 +11,7 @@
 DecodedTextFiller::DecodedTextFiller(QTextEdit *view, QTabWidget *tabs)
     : QObject(view), view(view), tabs(tabs)
 {
-    connect(tabs, SIGNAL(currentChanged(int)), this, SLOT(fillWhenShown()));
+    connect(tabs, SIGNAL(currentChanged(int)), this, SLOT(followTabs(int)));
 }
 
 void DecodedTextFiller::setText(const QString &text)
@@ -41,6 +41,16 @@ void DecodedTextFiller::setText(const QString &text)
     decoded->boundLengths();
     view->setWordWrapMode(LongLineWrap::forDocument(decoded));
     decoded->setPageSize(pageSize);
+}
+
+// The tabs are emptied at every click: a text still waiting then belongs
+// to a node no longer shown.
+void DecodedTextFiller::followTabs(int index)
+{
+    if (index < 0)
+        waiting = QString();
+    else
+        fillWhenShown();
 }
 
 void DecodedTextFiller::fillWhenShown()

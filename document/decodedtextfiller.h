@@ -22,9 +22,10 @@ public:
     void setText(const QString &text);
 
 private slots:
-    void fillWhenShown();
+    void followTabs(int index);
 
 private:
+    void fillWhenShown();
     void showPlainText(const QString &text);
 
     QTextEdit *view;
