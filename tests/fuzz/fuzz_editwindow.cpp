@@ -1,6 +1,7 @@
 // A document window built from arbitrary bytes: opened, refreshed once and
-// every tree row clicked, the way a user meets a hostile file. Every
-// element node's text must be its element as the DOM writer saves it.
+// every tree row clicked with its last value tab shown, the way a user meets
+// a hostile file. Every element node's text must be its element as the DOM
+// writer saves it.
 #include "boundedxmlreader.h"
 #include "editwindow.h"
 #include "xmlelement.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTextStream>
@@ -94,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     window->readFile();
     // Through the tree's signal, so that the window's own connection runs.
     QTreeWidget *tree = window->findChild<QTreeWidget *>("treeWidget");
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    QTabWidget *tabs = window->findChild<QTabWidget *>("text_tabs");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         emit tree->itemClicked(*it, 0);
+        tabs->setCurrentIndex(tabs->count() - 1);
+    }
     checkTexts(tree, QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
     delete window;
     return 0;
