@@ -10,6 +10,8 @@
 //   --large   also 1,000,000 sibling elements and a 100 MB typical document
 //   --limit   give up waiting for an idle event loop after this long (120 s)
 //   CASE      run only the named cases (e.g. typical-10 dense-50)
+// bench_open --write typical|dense MEGABYTES FILE
+//   writes the case's document to FILE instead, for programs run beside
 
 #include "editwindow.h"
 #include "heapsettings.h"
@@ -618,6 +620,17 @@ void printTargets(std::vector<Case> &cases)
                     c->construction, t10 ? t10->parse : 0.0);
 }
 
+int writeDocument(const QString &kind, int megabytes, const QString &path)
+{
+    QByteArray (*generate)(int) = kind == "dense" ? denseDocument : kind == "typical" ? typicalDocument : nullptr;
+    QFile out(path);
+    if (!generate || megabytes <= 0 || !out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "usage: bench_open --write typical|dense MEGABYTES FILE\n");
+        return 2;
+    }
+    return out.write(generate(megabytes * MB)) > 0 && out.flush() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -630,6 +643,8 @@ int main(int argc, char *argv[])
     args.removeFirst();
     if (args.size() == 3 && args.at(0) == "--one-case")
         return measureSession(args.at(1), args.at(2).toDouble());
+    if (args.size() == 4 && args.at(0) == "--write")
+        return writeDocument(args.at(1), args.at(2).toInt(), args.at(3));
 
     bool large = args.removeAll(QStringLiteral("--large")) > 0;
     double limit = 120;

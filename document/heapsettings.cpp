@@ -1,12 +1,65 @@
 #include "heapsettings.h"
 
+// Any libc header defines __GLIBC__; without one first the tests below
+// would compile the settings out.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
+#include <cstdio>
+#include <cstring>
 #include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char TunablesVariable[] = "GLIBC_TUNABLES";
+const char LargePages[] = "glibc.malloc.hugetlb";
+
+// Every fresh page costs a fault, and an open touches hundreds of
+// thousands: the heap asks the kernel for large pages instead, which only
+// a setting read as the process starts can do. The program starts itself
+// again with it unless it is there already (or the user set it otherwise).
+// Returns only when that cannot be done.
+void restartWithLargePages()
+{
+    const char *tunables = std::getenv(TunablesVariable);
+    if (tunables && std::strstr(tunables, LargePages))
+        return;
+    std::FILE *file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return;
+    std::string line;
+    char buffer[4096];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        line.append(buffer, count);
+    std::fclose(file);
+    // The arguments, each ended by a zero byte.
+    std::vector<char *> arguments;
+    for (size_t i = 0; i < line.size(); i += std::strlen(&line[i]) + 1)
+        arguments.push_back(&line[i]);
+    if (arguments.empty())
+        return;
+    arguments.push_back(nullptr);
+
+    const std::string previous = tunables ? tunables : "";
+    const std::string value = (previous.empty() ? "" : previous + ":") + LargePages + "=1";
+    setenv(TunablesVariable, value.c_str(), 1);
+    execv("/proc/self/exe", arguments.data());
+    if (tunables)
+        setenv(TunablesVariable, previous.c_str(), 1);
+    else
+        unsetenv(TunablesVariable);
+}
+
+} // namespace
 #endif
 
 void HeapSettings::apply()
 {
 #if defined(__GLIBC__)
+    restartWithLargePages();
     // glibc's fast bins keep freed small blocks apart, unmerged, until a
     // large request sweeps them all together. A read frees the DOM node by
     // node, millions of them, while the model is built; the sweeps then walk
