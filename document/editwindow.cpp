@@ -83,6 +83,20 @@ QIcon sharedIcon(const QString &path)
     return *it;
 }
 
+// A read's work beside the views runs on one thread, kept for the
+// program's life: the memory it frees then serves the next read, instead of
+// staying with a thread that has gone.
+QThreadPool *workerPool()
+{
+    static QThreadPool *pool = nullptr;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+    }
+    return pool;
+}
+
 // Runs on a worker thread; the document is handed back to the thread of
 // the views, with the wrap mode chosen for its text in its text option.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
@@ -190,6 +204,9 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     preview->setReadOnly(true);
     preview->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
     preview->setCaretLineVisible(true);
+    // Nothing is ever undone in a read-only editor, and each text set would
+    // otherwise keep a copy of itself until the undo history is emptied.
+    preview->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, false);
 
     readFile();
 
@@ -210,47 +227,58 @@ void EditWindow::readFile()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
 
+    if (!readContent())
+        return;
+    setWindowTitle(QFileInfo(fileName).fileName());
+    // The texts do not depend on the parse, and the model is plain data
+    // until it reaches the tree: the document is parsed and converted on a
+    // worker thread while "Source" and "Preview" are filled here.
+    const QByteArray bytes = content;
+    QFuture<XMLElement *> model = QtConcurrent::run(workerPool(), [this, bytes] { return parseModel(bytes); });
+    showText();
+    if (XMLElement *root = model.result())
+        showModel(root);
+}
+
+bool EditWindow::readContent()
+{
     QByteArray bytes;
     if (!WholeFile::read(fileName, &bytes))
-        return;
+        return false;
     content = bytes;
-    setWindowTitle(QFileInfo(fileName).fileName());
+    return true;
+}
 
-    // No event loop runs before the end, so the views can be filled last:
-    // the file's bytes, the DOM, the model and the text are then never all
-    // alive at once. The old texts go first, the old model once the new
-    // document has parsed.
+// Runs on a worker thread; null when the document does not parse. The DOM
+// goes as soon as it is converted.
+XMLElement *EditWindow::parseModel(const QByteArray &bytes)
+{
+    QDomDocument document;
+    if (!BoundedXmlReader::setContent(&document, bytes))
+        return nullptr;
+    return readElement(document.documentElement());
+}
+
+// The decoded text lives only until both views have it.
+void EditWindow::showText()
+{
     ui->source_tab->clear();
     preview->clear();
-    XMLElement *root = nullptr;
-    {
-        QDomDocument document;
-        if (BoundedXmlReader::setContent(&document, content)) {
-            clearTree(ui->treeWidget);
-            // The new root's text replaces it below; on a refresh it would
-            // otherwise stay alive beside the new model.
-            ui->text_edit->clear();
-            root = readElement(document.documentElement());
-        }
-    }
-
-    // Filling a text document with a large file takes about as long as the
-    // parse. The root's "Text", shown first, is filled on a worker thread
-    // while "Source", the preview and the tree are filled here. ("Source"
-    // is not: a view given a document lays out every line at once, which it
-    // otherwise does only once shown.)
-    QFuture<QTextDocument *> rootText;
-    if (root)
-        rootText = QtConcurrent::run(plainTextDocument, root->data);
-
     // Always plain text: the automatic format would render some files as HTML.
-    QString text = decodeText(content);
+    const QString text = decodeText(content);
     setViewText(ui->source_tab, text);
     preview->setText(text);
-    text.clear();
+}
 
-    if (!root)
-        return;
+void EditWindow::showModel(XMLElement *root)
+{
+    // The old rows, their model and the old root's text go before the new
+    // ones are made.
+    clearTree(ui->treeWidget);
+    ui->text_edit->clear();
+    // Filling a text document with a large file takes longer than the rows:
+    // the root's "Text", shown first, is filled on a worker thread meanwhile.
+    QFuture<QTextDocument *> rootText = QtConcurrent::run(workerPool(), plainTextDocument, root->data);
     ui->treeWidget->addTopLevelItems(createTreeItems(root));
     QTreeWidgetItem *top = ui->treeWidget->topLevelItem(0);
     ui->treeWidget->setCurrentItem(top);

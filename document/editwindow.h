@@ -38,6 +38,10 @@ public slots:
     void saveAs();
 
 private:
+    bool readContent();
+    XMLElement *parseModel(const QByteArray &bytes);
+    void showText();
+    void showModel(XMLElement *root);
     QList<QTreeWidgetItem *> createTreeItems(XMLElement *node);
     XMLElement *readElement(QDomElement element);
     QList<QTreeWidgetItem *> collectMatches(QTreeWidgetItem *item, QString text);

@@ -67,5 +67,9 @@ void HeapSettings::apply()
     // over the heap. Merged at once, freed nodes come back in runs. The small
     // blocks the program reuses at once still come from the thread caches.
     mallopt(M_MXFAST, 0);
+    // A document is parsed on one thread and shown on another. With an
+    // arena per thread, the memory the parse frees stays in its arena and
+    // the views fault in fresh pages beside it; one arena reuses it.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
