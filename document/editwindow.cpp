@@ -31,12 +31,15 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextCodec>
+#include <QTextDecoder>
 #include <QVariant>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <memory>
 
 namespace {
 
@@ -99,14 +102,31 @@ QThreadPool *workerPool()
 
 // Runs on a worker thread; the document is handed back to the thread of
 // the views, with the wrap mode chosen for its text in its text option.
+// The text goes in a piece at a time, each ending at a line's end, so that
+// only a piece of it is ever held twice; the document is the one
+// setPlainText would make of the text up to its first zero byte.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
+    const int Piece = 1 << 20;
     QTextDocument *document = new QTextDocument;
-    const QString text(utf8);
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // One decoder for all pieces, so that only a byte-order mark at the very
+    // start is dropped, as the whole text's conversion does.
+    std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForMib(106)->makeDecoder());
+    const int size = int(qstrnlen(utf8.constData(), uint(utf8.size())));
+    for (int start = 0; start < size;) {
+        const int newline = utf8.indexOf('\n', qMin(start + Piece, size) - 1);
+        const int end = newline < 0 || newline >= size ? size : newline + 1;
+        cursor.insertText(decoder->toUnicode(utf8.constData() + start, end - start));
+        start = end;
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
     QTextOption option = document->defaultTextOption();
-    option.setWrapMode(LongLineWrap::forText(text));
+    option.setWrapMode(LongLineWrap::forDocument(document));
     document->setDefaultTextOption(option);
-    document->setPlainText(text);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }

@@ -341,6 +341,7 @@ private slots:
     void longRunsWrapAnywhere();
     void wrapAnywhereKeepsUnbrokenLines();
     void viewsWrapLongRunsAnywhere();
+    void rootTextOfALargeDocument();
 
 private:
     QTemporaryDir tempDir;
@@ -1426,6 +1427,27 @@ void TestDocumentWindow::viewsWrapLongRunsAnywhere()
     QCOMPARE(decoded->toPlainText(), QString(run));
     clickRow(tree, rowAt(tree, "e"));
     QCOMPARE(text->toPlainText(), QString("    <e>short</e>\n"));
+    QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// The root's Text of a document of several megabytes is its whole saved
+// text, byte-order marks at the start of its lines included.
+void TestDocumentWindow::rootTextOfALargeDocument()
+{
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "\xEF\xBB\xBFline " + QByteArray::number(i) + "\n";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("large.xml"), "\xEF\xBB\xBF<r><e>" + lines + "</e><f a=\"1\"/></r>");
+    EditWindow window(dir.filePath("large.xml"), nullptr);
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    auto *root = static_cast<XMLElement *>(tree->topLevelItem(0)->data(0, Qt::UserRole).value<void *>());
+    QString saved(root->getData());
+    QVERIFY(saved.size() > 2 * 1024 * 1024);
+    QVERIFY(saved.count(QChar(0xFEFF)) == 200000);
+    saved.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    QCOMPARE(text->document()->toRawText(), saved);
     QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
