@@ -534,19 +534,24 @@ void printCase(const Case &c)
     std::fflush(stdout);
 }
 
+// The window parses and converts on a worker thread while Source and the
+// preview are filled, then builds the rows while the root's Text is filled
+// on the worker: the rest is what the worker's road leaves over.
 void printShares(const Case &c)
 {
     const Shares &s = c.shares;
     const double total = c.construction;
     const double rows = std::max(0.0, s.rows);
     const double parse = c.parse;
-    const double rest = total - parse - s.read - s.serialise - rows - s.sourceView - s.preview;
+    const double rest = total - s.read - parse - s.serialise - std::max(rows, s.textView);
     auto share = [total](double part) { return 100.0 * part / total; };
-    std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  serialise %4.1f%%  rows %s  "
-                "Source %4.1f%%  preview %4.1f%%  model and rest %5.1f%%  | worker: Text %4.1f%%\n",
+    std::printf("%-12s %6.2f  read %4.1f%%  worker: parse %4.1f%% serialise %4.1f%%  "
+                "(beside: Source %4.1f%% preview %4.1f%%)  rows %s (beside: Text %4.1f%%)  "
+                "model and rest %5.1f%%\n",
                 qPrintable(c.name), total, share(s.read), share(parse), share(s.serialise),
+                share(s.sourceView), share(s.preview),
                 s.rows < 0 ? "n/a" : qPrintable(QString::asprintf("%4.1f%%", share(rows))),
-                share(s.sourceView), share(s.preview), share(rest), share(s.textView));
+                share(s.textView), share(rest));
 }
 
 const char *verdict(bool ok)

@@ -39,6 +39,7 @@
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -253,9 +254,19 @@ void EditWindow::readFile()
     // The texts do not depend on the parse, and the model is plain data
     // until it reaches the tree: the document is parsed and converted on a
     // worker thread while "Source" and "Preview" are filled here.
+    std::promise<bool> parsed;
+    std::future<bool> parsedAnswer = parsed.get_future();
     const QByteArray bytes = content;
-    QFuture<XMLElement *> model = QtConcurrent::run(workerPool(), [this, bytes] { return parseModel(bytes); });
+    QFuture<XMLElement *> model = QtConcurrent::run(workerPool(), [this, bytes, &parsed] {
+        return parseModel(bytes, &parsed);
+    });
     showText();
+    // The old rows, their model and the old root's text go once the new
+    // document has parsed, while it is converted.
+    if (parsedAnswer.get()) {
+        clearTree(ui->treeWidget);
+        ui->text_edit->clear();
+    }
     if (XMLElement *root = model.result())
         showModel(root);
 }
@@ -269,14 +280,19 @@ bool EditWindow::readContent()
     return true;
 }
 
-// Runs on a worker thread; null when the document does not parse. The DOM
-// goes as soon as it is converted.
-XMLElement *EditWindow::parseModel(const QByteArray &bytes)
+// Runs on a worker thread; says whether the document parsed as soon as it
+// is known, and returns null when it did not. The DOM goes as soon as it is
+// converted.
+XMLElement *EditWindow::parseModel(const QByteArray &bytes, std::promise<bool> *parsed)
 {
     QDomDocument document;
-    if (!BoundedXmlReader::setContent(&document, bytes))
-        return nullptr;
-    return readElement(document.documentElement());
+    bool parses = false;
+    {
+        // The window waits for the answer, whatever happens.
+        const auto answer = qScopeGuard([&] { parsed->set_value(parses); });
+        parses = BoundedXmlReader::setContent(&document, bytes);
+    }
+    return parses ? readElement(document.documentElement()) : nullptr;
 }
 
 // The decoded text lives only until both views have it.
@@ -292,10 +308,6 @@ void EditWindow::showText()
 
 void EditWindow::showModel(XMLElement *root)
 {
-    // The old rows, their model and the old root's text go before the new
-    // ones are made.
-    clearTree(ui->treeWidget);
-    ui->text_edit->clear();
     // Filling a text document with a large file takes longer than the rows:
     // the root's "Text", shown first, is filled on a worker thread meanwhile.
     QFuture<QTextDocument *> rootText = QtConcurrent::run(workerPool(), plainTextDocument, root->data);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTabWidget>
 
+#include <future>
+
 class QTextDocument;
 class QTreeWidgetItem;
 class QsciScintilla;
@@ -39,7 +41,7 @@ public slots:
 
 private:
     bool readContent();
-    XMLElement *parseModel(const QByteArray &bytes);
+    XMLElement *parseModel(const QByteArray &bytes, std::promise<bool> *parsed);
     void showText();
     void showModel(XMLElement *root);
     QList<QTreeWidgetItem *> createTreeItems(XMLElement *node);
