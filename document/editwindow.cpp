@@ -185,6 +185,14 @@ void deleteModel(XMLElement *node)
     delete node;
 }
 
+// The rows go first, so that no row refers to a node being released.
+void releaseRows(QTreeWidgetItem *rows)
+{
+    XMLElement *model = nodeOf(rows);
+    delete rows;
+    deleteModel(model);
+}
+
 // Removes the rows first, so that no row refers to a node being released.
 void clearTree(QTreeWidget *tree)
 {
@@ -261,14 +269,19 @@ void EditWindow::readFile()
         return parseModel(bytes, &parsed);
     });
     showText();
-    // The old rows, their model and the old root's text go once the new
-    // document has parsed, while it is converted.
+    // The old rows leave the tree, and the old root's text goes, once the
+    // new document has parsed. Rows out of a tree are plain data: they and
+    // their model are released on the worker thread once the new ones are
+    // built, since a large document's take a second to free.
+    QTreeWidgetItem *oldRows = nullptr;
     if (parsedAnswer.get()) {
-        clearTree(ui->treeWidget);
+        oldRows = ui->treeWidget->takeTopLevelItem(0);
         ui->text_edit->clear();
     }
     if (XMLElement *root = model.result())
         showModel(root);
+    if (oldRows)
+        QtConcurrent::run(workerPool(), releaseRows, oldRows);
 }
 
 bool EditWindow::readContent()
