@@ -15,7 +15,9 @@
 
 #include "editwindow.h"
 #include "heapsettings.h"
+#include "idleloop.h"
 #include "procstatus.h"
+#include "typicaldocument.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -44,59 +46,6 @@
 namespace {
 
 const int MB = 1024 * 1024;
-
-// A picture as a mail program would embed it: Base64 in lines of 76.
-QByteArray base64Picture()
-{
-    QImage image(240, 160, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 240, 160);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::yellow);
-    painter.fillRect(image.rect(), gradient);
-    painter.drawEllipse(40, 30, 160, 100);
-    painter.end();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    QByteArray encoded = buffer.data().toBase64();
-    QByteArray out;
-    for (int i = 0; i < encoded.size(); i += 76)
-        out += encoded.mid(i, 76) + "\n";
-    return out;
-}
-
-// An everyday document: records with attributes, text and comments, six
-// element levels deep, and a picture near the start.
-QByteArray typicalDocument(int targetBytes)
-{
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<library name=\"main\" xmlns:x=\"urn:example\">\n"
-                     "  <cover type=\"image/png\"><![CDATA[\n" + base64Picture() + "]]></cover>\n";
-    for (int g = 0; out.size() < targetBytes; ++g) {
-        QByteArray n = QByteArray::number(g);
-        out += "  <shelf id=\"s" + n + "\" room=\"" + QByteArray::number(g % 17) + "\">\n";
-        out += "    <!-- shelf " + n + " -->\n";
-        for (int b = 0; b < 4; ++b) {
-            QByteArray m = QByteArray::number(b);
-            out += "    <book isbn=\"978-" + n + "-" + m + "\" lang=\"en\" x:state=\"ok\">\n"
-                   "      <title>Collected notes, volume " + m + "</title>\n"
-                   "      <authors>\n"
-                   "        <author role=\"main\"><name first=\"Ada\" last=\"Tolvastra\">"
-                   "Ada &amp; friends</name></author>\n"
-                   "        <author role=\"editor\"><name first=\"Lin\" last=\"Quill\">"
-                   "Lin Quill</name></author>\n"
-                   "      </authors>\n"
-                   "      <summary>A short summary of the book with some words in it, "
-                   "enough to be a paragraph of ordinary text.</summary>\n"
-                   "      <!-- checked " + m + " -->\n"
-                   "    </book>\n";
-        }
-        out += "  </shelf>\n";
-    }
-    out += "</library>\n";
-    return out;
-}
 
 // Every element carries several attributes and has short children, as in
 // records exported from a database.
@@ -141,83 +90,6 @@ QByteArray chain(int depth)
     for (int i = 0; i < depth; ++i)
         out += "</level>\n";
     return out;
-}
-
-qint64 nanoseconds(clockid_t clock)
-{
-    timespec now;
-    clock_gettime(clock, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Times by the clock: the window fills a view on a second thread, which the
-// user waits for as much as for this one. Other busy processes would be
-// timed too, so the figures want a quiet machine.
-class Stopwatch
-{
-public:
-    explicit Stopwatch(clockid_t clock = CLOCK_MONOTONIC) : clock(clock), start(nanoseconds(clock)) {}
-    double seconds() const { return (nanoseconds(clock) - start) / 1e9; }
-
-private:
-    clockid_t clock;
-    qint64 start;
-};
-
-// Counts the events the application delivers. A pass of the event loop
-// that delivered none handled nothing, however long the machine kept it.
-class EventCounter : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *) override
-    {
-        ++count;
-        return false;
-    }
-};
-
-// Runs the event loop until one second passes in which no event handling
-// took 3 ms or more. Returns the time until that quiet second began, or -1
-// when the loop did not become quiet within the limit.
-double secondsUntilIdle(double limit)
-{
-    EventCounter events;
-    QCoreApplication::instance()->installEventFilter(&events);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 quietSince = 0;
-    double result = -1;
-    for (;;) {
-        events.count = 0;
-        const qint64 before = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
-        QApplication::processEvents();
-        const qint64 busy = nanoseconds(CLOCK_THREAD_CPUTIME_ID) - before;
-        const qint64 now = clock.nsecsElapsed();
-        if (busy >= 3000000 && events.count > 0)
-            quietSince = now;
-        if (now - quietSince >= 1000000000) {
-            result = quietSince / 1e9;
-            break;
-        }
-        if (now > limit * 1e9)
-            break;
-    }
-    QCoreApplication::instance()->removeEventFilter(&events);
-    return result;
-}
-
-// A step that ends with the event loop idle: the call in this thread's
-// time, then the wait by the clock.
-double untilIdle(const std::function<void()> &step, double limit)
-{
-    Stopwatch timer;
-    step();
-    const double call = timer.seconds();
-    const double idle = secondsUntilIdle(limit);
-    return idle < 0 ? -1 : call + idle;
 }
 
 int tabIndex(QTabWidget *tabs, const QString &title)
@@ -641,6 +513,7 @@ int writeDocument(const QString &kind, int megabytes, const QString &path)
 int main(int argc, char *argv[])
 {
     // The heap as the program runs it.
+    HeapSettings::restartWithLargePages();
     HeapSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

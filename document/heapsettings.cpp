@@ -1,7 +1,6 @@
 #include "heapsettings.h"
 
-// Any libc header defines __GLIBC__; without one first the tests below
-// would compile the settings out.
+// Any libc header defines __GLIBC__; without one the tests below are false.
 #include <cstdlib>
 
 #if defined(__GLIBC__)
@@ -11,19 +10,18 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#endif
 
-namespace {
-
-const char TunablesVariable[] = "GLIBC_TUNABLES";
-const char LargePages[] = "glibc.malloc.hugetlb";
+#include <QtConcurrent>
 
 // Every fresh page costs a fault, and an open touches hundreds of
-// thousands: the heap asks the kernel for large pages instead, which only
-// a setting read as the process starts can do. The program starts itself
-// again with it unless it is there already (or the user set it otherwise).
-// Returns only when that cannot be done.
-void restartWithLargePages()
+// thousands; a large page costs one. The program starts itself again with
+// the setting unless it is there already (or the user set it otherwise).
+void HeapSettings::restartWithLargePages()
 {
+#if defined(__GLIBC__)
+    const char TunablesVariable[] = "GLIBC_TUNABLES";
+    const char LargePages[] = "glibc.malloc.hugetlb";
     const char *tunables = std::getenv(TunablesVariable);
     if (tunables && std::strstr(tunables, LargePages))
         return;
@@ -51,15 +49,23 @@ void restartWithLargePages()
         setenv(TunablesVariable, previous.c_str(), 1);
     else
         unsetenv(TunablesVariable);
+#endif
+}
+
+namespace {
+
+void trimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
-#endif
 
 void HeapSettings::apply()
 {
 #if defined(__GLIBC__)
-    restartWithLargePages();
     // glibc's fast bins keep freed small blocks apart, unmerged, until a
     // large request sweeps them all together. A read frees the DOM node by
     // node, millions of them, while the model is built; the sweeps then walk
@@ -71,5 +77,22 @@ void HeapSettings::apply()
     // arena per thread, the memory the parse frees stays in its arena and
     // the views fault in fresh pages beside it; one arena reuses it.
     mallopt(M_ARENA_MAX, 1);
+    // Left to itself, glibc raises the size up to which a heap keeps a free
+    // end with every large block freed, to 64 MB; malloc_trim does not cut
+    // the end of a worker thread's heap, so a document read there would keep
+    // that much. Large blocks still come from the heap up to the size glibc
+    // itself would allow.
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 #endif
+}
+
+void HeapSettings::release()
+{
+    // glibc keeps the pages of a closed document's freed blocks, which lie
+    // between blocks still in use, for later requests: the resident size
+    // would stay near its peak for the rest of the session. Giving back the
+    // pages of a large document takes tenths of a second, which the window
+    // need not wait for.
+    QtConcurrent::run(trimHeap);
 }

@@ -7,7 +7,14 @@
 class HeapSettings
 {
 public:
+    // The first call of main(): starts the program again with the heap
+    // asking for large pages, which only a setting read as a process starts
+    // can do. Returns when that is already so, or cannot be done.
+    static void restartWithLargePages();
     static void apply();
+    // Hands the heap's free pages back to the system once a document has
+    // gone, on a thread of its own; the caller does not wait for it.
+    static void release();
 };
 
 #endif // HEAPSETTINGS_H

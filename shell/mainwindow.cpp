@@ -4,7 +4,9 @@
 #include "aboutdialog.h"
 #include "editwindow.h"
 #include "finddialog.h"
+#include "heapsettings.h"
 #include "listcheckableitem.h"
+#include "savedwindowlayout.h"
 #include "slistwidget.h"
 
 #include <QApplication>
@@ -12,7 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -58,15 +62,26 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+// The toolkit restores whatever the store holds, and a broken value there
+// would break every start: only values this window could have written are
+// given to it, and a store that cannot be read is left alone.
 void MainWindow::loadSettings()
 {
+    if (!SavedWindowLayout::storeIsReadable())
+        return;
     QSettings settings(this);
-    restoreGeometry(settings.value("Quillmere/mainwindow/geometry").toByteArray());
-    restoreState(settings.value("Quillmere/mainwindow/state").toByteArray(), 0);
+    const QByteArray geometry = settings.value("Quillmere/mainwindow/geometry").toByteArray();
+    if (SavedWindowLayout::isSoundGeometry(geometry, screen()->virtualGeometry()))
+        restoreGeometry(geometry);
+    const QByteArray state = settings.value("Quillmere/mainwindow/state").toByteArray();
+    if (SavedWindowLayout::isSoundState(state, 0))
+        restoreState(state, 0);
 }
 
 void MainWindow::writeSettings()
 {
+    if (!SavedWindowLayout::storeIsReadable())
+        return;
     QSettings settings(this);
     settings.setValue("Quillmere/mainwindow/geometry", saveGeometry());
     settings.setValue("Quillmere/mainwindow/state", saveState(0));
@@ -219,6 +234,9 @@ void MainWindow::find()
 void MainWindow::subWindowDestroyed()
 {
     updateActions();
+    // The sub-window reports its end before its document window goes: the
+    // heap is handed back once the whole document is gone.
+    QTimer::singleShot(0, &HeapSettings::release);
 }
 
 void MainWindow::updateActions()

@@ -2,7 +2,8 @@
 # The real program under Xvfb, driven with xdotool: start with a file
 # argument (nothing opens), open two files through the open dialog, close
 # one by its strip entry, quit with File > Exit, and find the geometry
-# restored at the next start.
+# restored at the next start; then start with a damaged store and with a
+# store that is a FIFO.
 # Usage: e2e.sh <quillmere> <fixture dir> <work dir>
 set -u
 program=$1 data=$2 work=$3
@@ -24,6 +25,7 @@ fi
 mkdir -p "$work"
 rm -rf "$work/config"
 export XDG_CONFIG_HOME="$work/config"
+store="$XDG_CONFIG_HOME/Tolvastra/Quillmere.conf"
 export QT_QPA_PLATFORM=xcb
 # The generic theme gives Qt's own file dialog, which can be typed into.
 export QT_QPA_PLATFORMTHEME=generic
@@ -71,6 +73,19 @@ focus() {
     timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1
     wait_for 5 sh -c "[ \"\$(timeout 5 xdotool getwindowfocus)\" = \"$1\" ]" \
         || echo "note: focus did not reach window $1"
+}
+
+# File > Exit; the program ends with code 0.
+quit_through_menu() {
+    focus "$window"
+    timeout 5 xdotool key alt+f
+    wait_for 10 menu_open || fail "the File menu did not open"
+    timeout 5 xdotool key Up Return
+    wait_for 10 sh -c "! kill -0 $pid" || fail "File > Exit did not end the program"
+    wait "$pid"
+    status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "exit code $status"
 }
 
 open_file() {
@@ -136,21 +151,33 @@ cp "$work/strip.png" "$work/e2e-one-closed.png"
 timeout 5 xdotool windowmove "$window" 120 90
 timeout 5 xdotool windowsize "$window" 760 540
 wait_for 10 geometry_is 120,90 760x540 || fail "window not moved: $geometry"
-focus "$window"
-timeout 5 xdotool key alt+f
-wait_for 10 menu_open || fail "the File menu did not open"
-timeout 5 xdotool key Up Return
-wait_for 10 sh -c "! kill -0 $pid" || fail "File > Exit did not end the program"
-wait "$pid"
-status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
-grep -q 'mainwindow\\geometry=' "$XDG_CONFIG_HOME/Tolvastra/Quillmere.conf" \
-    || fail "geometry not saved"
+quit_through_menu
+grep -q 'mainwindow\\geometry=' "$store" || fail "geometry not saved"
 
 # --- second run: the geometry comes back --------------------------------
 start_program
 wait_for 10 geometry_is 120,90 760x540 || fail "geometry not restored: $geometry"
 echo "$geometry"
-kill "$pid"
+quit_through_menu
+
+# --- a damaged store: a saved state on which the toolkit crashed and an
+# inverted geometry; the window comes up at the form's size, and the quit
+# writes a sound state over the damaged one.
+cp "$data/damaged-store.conf" "$store"
+start_program
+wait_for 10 geometry_is "[0-9]*,[0-9]*" 922x617 || fail "damaged store, geometry: $geometry"
+import -window root "$work/e2e-damaged-store.png" || fail "no screenshot"
+quit_through_menu
+grep -q 'mainwindow\\state=' "$store" || fail "no state written over the damaged one"
+if grep -qF "$(grep 'mainwindow\\state=' "$data/damaged-store.conf")" "$store"; then
+    fail "the damaged state was not replaced"
+fi
+
+# --- a store that is a FIFO: not read (a read never ends), not replaced --
+rm -f "$store"
+mkfifo "$store"
+start_program
+wait_for 10 geometry_is "[0-9]*,[0-9]*" 922x617 || fail "FIFO store, geometry: $geometry"
+quit_through_menu
+[ -p "$store" ] || fail "the FIFO store was replaced"
 echo "PASS: end to end"

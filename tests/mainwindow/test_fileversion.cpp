@@ -2,6 +2,7 @@
 // sets, checked on copies of the program built with different version blocks.
 #include "elflayout.h"
 #include "fileversion.h"
+#include "proberun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -93,29 +94,6 @@ private:
 QString versionText(const FileVersion &v)
 {
     return QString("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.build).arg(v.revision);
-}
-
-// Runs one copy of the program offscreen; returns its "key=value" lines.
-QMap<QString, QString> runProbe(const QString &p_Program, const QProcessEnvironment &p_Environment,
-                                const QStringList &p_Arguments, int *p_ExitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessEnvironment(p_Environment);
-    process.start(p_Program, p_Arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    if (p_ExitCode)
-        *p_ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    QMap<QString, QString> values;
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
-    }
-    return values;
 }
 
 } // namespace

@@ -165,6 +165,7 @@ private slots:
     void closeThroughSubWindow();
     void destroyedWhileDocumentCloses();
     void refreshRereadsTheActiveDocument();
+    void heldRefreshKeyRereadsOnce();
     void commandsGoToTheActiveDocument_data();
     void commandsGoToTheActiveDocument();
     void tileOneSubWindow();
@@ -574,6 +575,34 @@ void TestMainWindow::refreshRereadsTheActiveDocument()
     openThroughDialog(window, catalogPath);
     areaOf(window)->setActiveSubWindow(subWindow);
     QCOMPARE(window.windowTitle(), QString("Quillmere - [later.xml]"));
+}
+
+// A held key sends presses marked as repeats; each would queue a whole
+// re-read. Separate presses still re-read each time.
+void TestMainWindow::heldRefreshKeyRereadsOnce()
+{
+    MainWindow window;
+    window.show();
+    openThroughDialog(window, catalogPath);
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy rereads(window.findChild<QAction *>("actionRefresh"), SIGNAL(triggered()));
+
+    auto key = [&window](QEvent::Type p_Type, bool p_Repeat) {
+        qt_handleKeyEvent(window.windowHandle(), p_Type, Qt::Key_R, Qt::ControlModifier, QString(),
+                          p_Repeat);
+    };
+    key(QEvent::KeyPress, false);
+    for (int i = 0; i < 5; ++i)
+        key(QEvent::KeyPress, true);
+    key(QEvent::KeyRelease, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(rereads.count(), 1);
+
+    key(QEvent::KeyPress, false);
+    key(QEvent::KeyRelease, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(rereads.count(), 2);
 }
 
 void TestMainWindow::commandsGoToTheActiveDocument_data()
