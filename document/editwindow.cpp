@@ -269,15 +269,10 @@ void EditWindow::readFile()
         return parseModel(bytes, &parsed);
     });
     showText();
-    // The old rows leave the tree, and the old root's text goes, once the
-    // new document has parsed. Rows out of a tree are plain data: they and
-    // their model are released on the worker thread once the new ones are
-    // built, since a large document's take a second to free.
-    QTreeWidgetItem *oldRows = nullptr;
-    if (parsedAnswer.get()) {
-        oldRows = ui->treeWidget->takeTopLevelItem(0);
-        ui->text_edit->clear();
-    }
+    // Once the new document has parsed, the old rows and their model are
+    // released on the worker thread, after the new ones are built: a large
+    // document's take a second to free.
+    QTreeWidgetItem *oldRows = parsedAnswer.get() ? takeRows() : nullptr;
     if (XMLElement *root = model.result())
         showModel(root);
     if (oldRows)
@@ -317,6 +312,14 @@ void EditWindow::showText()
     const QString text = decodeText(content);
     setViewText(ui->source_tab, text);
     preview->setText(text);
+}
+
+// The old rows leave the tree, and the old root's text goes. Rows out of a
+// tree are plain data.
+QTreeWidgetItem *EditWindow::takeRows()
+{
+    ui->text_edit->clear();
+    return ui->treeWidget->takeTopLevelItem(0);
 }
 
 void EditWindow::showModel(XMLElement *root)

@@ -43,6 +43,7 @@ private:
     bool readContent();
     XMLElement *parseModel(const QByteArray &bytes, std::promise<bool> *parsed);
     void showText();
+    QTreeWidgetItem *takeRows();
     void showModel(XMLElement *root);
     QList<QTreeWidgetItem *> createTreeItems(XMLElement *node);
     XMLElement *readElement(QDomElement element);
