@@ -1,7 +1,10 @@
 #include "editwindow.h"
 #include "ui_editwindow.h"
 
+#include "boundedtextdelegate.h"
 #include "boundedxmlreader.h"
+#include "decodedtextfiller.h"
+#include "linepieces.h"
 #include "longlinewrap.h"
 #include "modelbuilder.h"
 #include "selfcontainedtextdocument.h"
@@ -103,9 +106,10 @@ QThreadPool *workerPool()
 
 // Runs on a worker thread; the document is handed back to the thread of
 // the views, with the wrap mode chosen for its text in its text option.
-// The text goes in a piece at a time, each ending at a line's end, so that
-// only a piece of it is ever held twice; the document is the one
-// setPlainText would make of the text up to its first zero byte.
+// The text goes in a piece of about a megabyte at a time, each ending at a
+// line's end, so that only a piece of it is ever held twice; the document
+// is the one a view's setViewText would make of the text up to its first
+// zero byte.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
     const int Piece = 1 << 20;
@@ -116,17 +120,29 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
     // One decoder for all pieces, so that only a byte-order mark at the very
     // start is dropped, as the whole text's conversion does.
     std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForMib(106)->makeDecoder());
+    // The usual wrap, unless a piece's lines need another.
+    QTextOption::WrapMode wrap = LongLineWrap::forText(QString());
+    QVector<int> continuations;
     const int size = int(qstrnlen(utf8.constData(), uint(utf8.size())));
     for (int start = 0; start < size;) {
         const int newline = utf8.indexOf('\n', qMin(start + Piece, size) - 1);
         const int end = newline < 0 || newline >= size ? size : newline + 1;
-        cursor.insertText(decoder->toUnicode(utf8.constData() + start, end - start));
+        const QString text = decoder->toUnicode(utf8.constData() + start, end - start);
+        if (wrap != QTextOption::WrapAnywhere)
+            wrap = LongLineWrap::forText(text);
+        // The piece goes on in the document's last block.
+        const int firstBlock = document->blockCount() - 1;
+        QVector<int> pieceContinuations;
+        cursor.insertText(LinePieces::cut(text, &pieceContinuations));
+        for (int block : qAsConst(pieceContinuations))
+            continuations.append(firstBlock + block);
         start = end;
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
+    LinePieces::mark(document, continuations);
     QTextOption option = document->defaultTextOption();
-    option.setWrapMode(LongLineWrap::forDocument(document));
+    option.setWrapMode(wrap);
     document->setDefaultTextOption(option);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
@@ -158,11 +174,14 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
     delete old;
 }
 
-// Sets the view's text with the wrap mode that lays it out at once.
+// Sets the view's text with the wrap mode that lays it out at once, its
+// long lines in pieces.
 void setViewText(QPlainTextEdit *view, const QString &text)
 {
     setWrapMode(view, LongLineWrap::forText(text));
-    view->setPlainText(text);
+    QVector<int> continuations;
+    view->setPlainText(LinePieces::cut(text, &continuations));
+    LinePieces::mark(view->document(), continuations);
 }
 
 void warnCannotSave(QWidget *window, const QString &name, const QString &error)
@@ -214,7 +233,10 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     textPrinter = nullptr;
     readText = nullptr;
+    shownPicture = nullptr;
     ui->treeWidget->header()->resizeSection(0, 200);
+    ui->treeWidget->setItemDelegate(new BoundedTextDelegate(ui->treeWidget));
+    ui->attributes_table->setItemDelegate(new BoundedTextDelegate(ui->attributes_table));
     this->fileName = fileName;
 
     // "Source" and "Text" are QPlainTextEdit, unlike the rest of the form:
@@ -225,6 +247,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     new ViewHighlighter(ui->text_edit);
     ui->decoded_text_edit->setDocument(new SelfContainedTextDocument(ui->decoded_text_edit));
     new XmlHighlighter(ui->decoded_text_edit->document());
+    decodedText = new DecodedTextFiller(ui->decoded_text_edit, ui->text_tabs);
 
     preview = new QsciScintilla;
     preview->setUtf8(true);
@@ -318,6 +341,8 @@ void EditWindow::showText()
 // tree are plain data.
 QTreeWidgetItem *EditWindow::takeRows()
 {
+    // A new node may take the address of a released one.
+    shownPicture = nullptr;
     ui->text_edit->clear();
     return ui->treeWidget->takeTopLevelItem(0);
 }
@@ -381,23 +406,19 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     } else if (node->isImage) {
         ui->text_tabs->insertTab(0, ui->image_tab, sharedIcon("://images/Actions-tools-wizard.png"),
                                  tr("Image"));
-        ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+        // The label still shows this node's picture, or its refusal, after
+        // a click elsewhere that showed no other picture.
+        if (node != shownPicture) {
+            ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+            shownPicture = node;
+        }
         QSize size = ui->image_label->pixmap(Qt::ReturnByValue).size();
         ui->scrollArea->widget()->resize(size);
         ui->image_label->resize(size);
     } else {
-        QString text(node->data);
+        const QString text(node->data);
         setViewText(ui->text_edit, text);
-        // The view's layout runs inside setHtml and never ends on lengths of
-        // millions of pixels; a document without a page size is not laid out,
-        // so the lengths are bounded first.
-        auto *decoded = static_cast<SelfContainedTextDocument *>(ui->decoded_text_edit->document());
-        const QSizeF pageSize = decoded->pageSize();
-        decoded->setPageSize(QSizeF(0, 0));
-        ui->decoded_text_edit->setHtml(text);
-        decoded->boundLengths();
-        ui->decoded_text_edit->setWordWrapMode(LongLineWrap::forDocument(decoded));
-        decoded->setPageSize(pageSize);
+        decodedText->setText(text);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
                                  tr("Decoded Text"));
@@ -430,7 +451,7 @@ XMLElement *EditWindow::readElement(QDomElement element)
 template <class View>
 static int findInView(View *view, const QString &text)
 {
-    const QTextCursor match = view->document()->find(text, view->textCursor());
+    const QTextCursor match = LinePieces::find(view->document(), text, view->textCursor());
     if (match.isNull())
         return 0;
     view->setTextCursor(match);

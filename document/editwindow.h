@@ -9,6 +9,7 @@
 
 #include <future>
 
+class DecodedTextFiller;
 class QTextDocument;
 class QTreeWidgetItem;
 class QsciScintilla;
@@ -56,6 +57,9 @@ private:
     TextPrinter *textPrinter;
     // The root's "Text" document, filled during a read until it is shown.
     QTextDocument *readText;
+    // The image entry whose picture image_label shows.
+    const XMLElement *shownPicture;
+    DecodedTextFiller *decodedText;
     QsciScintilla *preview;
 };
 

@@ -1,20 +1,19 @@
 #include "textprinter.h"
 
-#include <QAbstractTextDocumentLayout>
+#include "slicedlayout.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTemporaryFile>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextFrameFormat>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -55,6 +54,24 @@ bool replaceFile(const QString &from, const QString &to)
 #endif
 }
 
+// The file that writing to the name writes to: symbolic links are followed,
+// as QSaveFile follows them, so that the link stays.
+QString linkTarget(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? fileName : info.filePath();
+}
+
+// Shows the busy cursor while it lives, as reading a document does.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
 void warnCannotWrite(QWidget *parent, const QString &caption, const QString &fileName)
 {
     QMessageBox::warning(parent, caption,
@@ -68,6 +85,7 @@ TextPrinter::TextPrinter(QObject *parent)
     , parentWidget(nullptr)
     , printer(new QPrinter(QPrinter::HighResolution))
     , workDocument(nullptr)
+    , highlighter(nullptr)
     , marginLeft(15.0)
     , marginRight(15.0)
     , marginTop(15.0)
@@ -107,11 +125,10 @@ void TextPrinter::showPreview(const QTextDocument *document, const QString &capt
     dialog->setWindowTitle(caption);
     connect(dialog, SIGNAL(paintRequested(QPrinter*)), this, SLOT(print(QPrinter*)));
 
-    // The copy carries no highlighter: the preview shows the text uncoloured.
-    workDocument = document->clone();
+    // No highlighter: the preview shows the text uncoloured.
+    workDocument = document;
     dialog->exec();
 
-    delete workDocument;
     workDocument = nullptr;
     delete dialog;
 }
@@ -129,73 +146,54 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
 
-    // The pages go to a temporary file beside the target, which takes the
-    // target's place only once it is complete: a full disk leaves neither a
-    // truncated PDF nor a damaged old one.
-    QTemporaryFile pages(fileName + QStringLiteral(".XXXXXX"));
-    if (!pages.open()) {
+    workDocument = document;
+    this->highlighter = highlighter;
+    const bool written = writePdf(fileName);
+    workDocument = nullptr;
+    this->highlighter = nullptr;
+    printer->setOutputFileName(fileName);
+    if (!written)
         warnCannotWrite(parentWidget, caption, fileName);
-        return;
-    }
+}
+
+// The pages go to a temporary file beside the target, which takes the
+// target's place only once it is complete: a full disk or a cancel leaves
+// neither a truncated PDF nor a damaged old one. A folder, FIFO or device
+// is no PDF file and is left alone.
+bool TextPrinter::writePdf(const QString &fileName)
+{
+    const BusyCursor busy;
+    const QFileInfo target(linkTarget(fileName));
+    if (target.exists() && !target.isFile())
+        return false;
+    QTemporaryFile pages(target.filePath() + QStringLiteral(".XXXXXX"));
+    if (!pages.open())
+        return false;
     pages.close();
-    const QFileInfo target(fileName);
     pages.setPermissions(target.exists() ? target.permissions()
                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(pages.fileName());
-
-    workDocument = document->clone();
-
-    QTextDocument *ownDocument = nullptr;
-    if (highlighter) {
-        ownDocument = highlighter->document();
-        highlighter->setDocument(workDocument);
-        // setDocument() only schedules the colouring for the event loop, so the
-        // pages would come out black. Colour now, while the copy has no layout
-        // for the printer yet: once the paint device is set, every block that
-        // gets coloured is laid out again, which takes minutes on large files.
-        highlighter->rehighlight();
-    }
-
-    {
-        // The copy is coloured already; creating its layout and changing its
-        // margin would each make the highlighter colour all of it again.
-        const QSignalBlocker blocker(workDocument);
-        print(printer);
-    }
+    print(printer);
 
     // The printer does not notice every failed write; the file shows them.
-    const bool written = printer->printerState() != QPrinter::Error
-            && isCompletePdf(pages.fileName()) && replaceFile(pages.fileName(), fileName);
-    printer->setOutputFileName(fileName);
-
-    // The copy goes first: handing the highlighter back while it still sits
-    // on the copy would clear the copy's colours block by block for nothing.
-    delete workDocument;
-    workDocument = nullptr;
-    if (highlighter)
-        highlighter->setDocument(ownDocument);
-
+    const QPrinter::PrinterState state = printer->printerState();
+    const bool written = state != QPrinter::Error && state != QPrinter::Aborted
+            && isCompletePdf(pages.fileName()) && replaceFile(pages.fileName(), target.filePath());
     if (written)
         pages.setAutoRemove(false);
-    else
-        warnCannotWrite(parentWidget, caption, fileName);
+    return written;
 }
 
 void TextPrinter::print(QPrinter *printer)
 {
     if (!printer || !workDocument)
         return;
+    const BusyCursor busy;
 
-    workDocument->setUseDesignMetrics(true);
-    workDocument->documentLayout()->setPaintDevice(printer);
-    workDocument->setPageSize(bodyArea(printer).size());
-
-    QTextFrameFormat frameFormat = workDocument->rootFrame()->frameFormat();
-    frameFormat.setMargin(0);
-    workDocument->rootFrame()->setFrameFormat(frameFormat);
+    SlicedLayout layout(workDocument, printer, bodyArea(printer).size(), highlighter);
 
     // Where the printing system makes the copies itself, draw each page once.
     const int copies = printer->supportsMultipleCopies() ? 1 : printer->copyCount();
@@ -206,14 +204,16 @@ void TextPrinter::print(QPrinter *printer)
     else
         runs = copies;
 
+    // Every page, in order, needs no page count up front: the slices are
+    // laid out as the pages are drawn. Last page up to 0 stands for that.
     int first = printer->fromPage();
     int last = printer->toPage();
-    if (first == 0 && last == 0) {
+    if (first == 0 && last == 0)
         first = 1;
-        last = workDocument->pageCount();
-    }
     int step = 1;
     if (printer->pageOrder() == QPrinter::LastPageFirst) {
+        if (last == 0)
+            last = layout.pageCount();
         qSwap(first, last);
         step = -1;
     }
@@ -234,11 +234,14 @@ void TextPrinter::print(QPrinter *printer)
                     painter.end();
                     return;
                 }
-                drawPage(&painter, workDocument, page);
+                int pageInSlice = 0;
+                // A page past the end is left blank.
+                if (QTextDocument *slice = layout.slice(page, &pageInSlice))
+                    drawPage(&painter, slice, pageInSlice);
                 if (copy < pageCopies - 1)
                     printer->newPage();
             }
-            if (page == last)
+            if (page == last || (last == 0 && !layout.hasPage(page + 1)))
                 break;
             printer->newPage();
         }
@@ -250,9 +253,16 @@ void TextPrinter::drawPage(QPainter *painter, QTextDocument *document, int page)
 {
     painter->save();
     const QRectF body = bodyArea(painter->device());
-    painter->translate(body.left(), body.top() - (page - 1) * body.height());
-    const QRectF clip(0, (page - 1) * body.height(), body.width(), body.height());
-    document->drawContents(painter, clip);
+    // The layout steps from page to page by the page height in its fixed
+    // point, and a page's lines lie wholly inside such a step. The clip
+    // stays 1/64 inside it: a line of the page above or below only touches
+    // it, and is then not drawn at all (clipped text would still be in the
+    // PDF's text).
+    const qreal height = SlicedLayout::layoutPageHeight(document);
+    const qreal top = (page - 1) * height;
+    painter->translate(body.left(), body.top() - top);
+    const qreal edge = 1.0 / 64;
+    document->drawContents(painter, QRectF(0, top + edge, body.width(), height - 2 * edge));
     painter->restore();
 }
 

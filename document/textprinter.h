@@ -32,9 +32,15 @@ private:
     QRectF bodyArea(QPaintDevice *device);
     double mmToInch(double mm);
 
+    bool writePdf(const QString &target);
+
     QWidget *parentWidget;
     QPrinter *printer;
-    QTextDocument *workDocument;
+    // The document being previewed or exported. Its pages are laid out from
+    // copies of it, one slice of pages at a time.
+    const QTextDocument *workDocument;
+    // What colours the exported pages; null for the preview.
+    QSyntaxHighlighter *highlighter;
     double marginLeft;
     double marginRight;
     double marginTop;

@@ -5,10 +5,12 @@
 #include "modaldriver.h"
 #include "pdfpages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,6 +28,9 @@
 #include <QTextLayout>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace DialogAnswers;
 using namespace PdfPages;
@@ -63,6 +68,29 @@ private:
     QTextCharFormat markup;
     QTextCharFormat name;
 };
+
+// Notes the cursor the application shows while it colours.
+class CursorWatcher : public QSyntaxHighlighter
+{
+public:
+    explicit CursorWatcher(QTextDocument *document) : QSyntaxHighlighter(document) {}
+    QList<int> shapes;
+
+protected:
+    void highlightBlock(const QString &) override
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    }
+};
+
+QString numberedLines(int count)
+{
+    QString xml;
+    for (int i = 0; i < count; ++i)
+        xml += QStringLiteral("<l>%1</l>\n").arg(i);
+    return xml;
+}
 
 QString sampleXml()
 {
@@ -129,6 +157,10 @@ private slots:
     void unwritableExportWarns();
     void exportReplacesExistingFile();
     void nullDocumentOpensNoDialog();
+    void exportHoldsEveryLineOnce();
+    void exportTargetKinds_data();
+    void exportTargetKinds();
+    void busyCursorWhileWorking();
 };
 
 void TestTextPrinter::initTestCase()
@@ -155,7 +187,7 @@ void TestTextPrinter::metaObjectAndParent()
     TextPrinter onObject(&plain);
     QCOMPARE(onWidget.parentWidget, &window);
     QCOMPARE(onObject.parentWidget, static_cast<QWidget *>(nullptr));
-    QCOMPARE(onWidget.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(onWidget.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(onWidget.printer->fullPage());
     QCOMPARE(onWidget.printer->pageLayout().orientation(), QPageLayout::Portrait);
@@ -285,14 +317,12 @@ void TestTextPrinter::pageOrder()
     engine.printer->setCollateCopies(collate);
     QVERIFY(!engine.printer->supportsMultipleCopies());
 
-    engine.workDocument = document.clone();
+    engine.workDocument = &document;
     engine.print(engine.printer);
-    QCOMPARE(engine.workDocument->pageCount(), 3);
-    delete engine.workDocument;
     engine.workDocument = nullptr;
 
     QCOMPARE(pageCount(pdf), pages.size());
-    QCOMPARE(pageTexts(pdf, 300), pages);
+    QCOMPARE(pageTexts(pdf), pages);
 }
 
 void TestTextPrinter::failedPrinterDrawsNothing()
@@ -310,12 +340,11 @@ void TestTextPrinter::failedPrinterDrawsNothing()
     TextPrinter engine;
     engine.printer->setOutputFormat(QPrinter::PdfFormat);
     engine.printer->setOutputFileName(pdf);
-    engine.workDocument = document.clone();
+    engine.workDocument = &document;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin.*")));
     engine.print(engine.printer);
     QCOMPARE(engine.printer->printerState(), QPrinter::Error);
     QVERIFY(!QFile::exists(pdf));
-    delete engine.workDocument;
     engine.workDocument = nullptr;
 
     // A missing copy or printer is no error either.
@@ -386,7 +415,7 @@ void TestTextPrinter::exportCarriesColours()
     QVERIFY(driver.allAnswered());
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
     const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
@@ -415,12 +444,12 @@ void TestTextPrinter::previewCopyIsUncoloured()
     ModalDriver driver;
     QString title;
     QWidget *parent = nullptr;
-    bool hadCopy = false;
+    bool onDocument = false;
     driver.expect("QPrintPreviewDialog", [&](QWidget *widget) {
         QPrintPreviewDialog *dialog = static_cast<QPrintPreviewDialog *>(widget);
         title = dialog->windowTitle();
         parent = dialog->parentWidget();
-        hadCopy = engine.workDocument && engine.workDocument != &document;
+        onDocument = engine.workDocument == &document;
         // Print from the preview, as its print button does, into a PDF file.
         QCOMPARE(dialog->printer(), engine.printer);
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -433,8 +462,8 @@ void TestTextPrinter::previewCopyIsUncoloured()
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(title, QStringLiteral("sample.xml"));
     QCOMPARE(parent, &window);
-    QVERIFY(hadCopy);
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QVERIFY(onDocument);
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 
     QVERIFY(pageTexts(pdf).value(0).contains(QStringLiteral("<book id=\"b0\">Title 0</book>")));
     const QImage page = renderPage(pdf, 1, dir.filePath(QStringLiteral("page")));
@@ -473,7 +502,7 @@ void TestTextPrinter::cancelledExportWritesNothing()
     QCOMPARE(highlighter.document(), &document);
     QCOMPARE(layoutFormats(document), before);
     QCOMPARE(engine.printer->outputFileName(), QString());
-    QCOMPARE(engine.workDocument, static_cast<QTextDocument *>(nullptr));
+    QCOMPARE(engine.workDocument, static_cast<const QTextDocument *>(nullptr));
 }
 
 void TestTextPrinter::unwritableExportWarns_data()
@@ -592,6 +621,201 @@ void TestTextPrinter::nullDocumentOpensNoDialog()
     engine.exportPdf(nullptr, QStringLiteral("none"), nullptr);
     QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
     QCOMPARE(engine.printer->outputFileName(), QString());
+}
+
+// More lines than one slice of the layout holds: each comes once, in order,
+// and the pages are those that the page height holds.
+void TestTextPrinter::exportHoldsEveryLineOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    const int lines = 20000;
+    QTextDocument document(numberedLines(lines));
+    TagHighlighter highlighter(&document);
+
+    TextPrinter engine;
+    ModalDriver driver;
+    driver.expect("QFileDialog", chooseFile(pdf));
+    engine.exportPdf(&document, QStringLiteral("lines.xml"), &highlighter);
+    QVERIFY(driver.allAnswered());
+
+    const QStringList pages = pageTexts(pdf);
+    QStringList found;
+    for (const QString &page : pages)
+        found += page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(found.size(), lines);
+    for (int i = 0; i < lines; ++i) {
+        if (found.at(i) != QStringLiteral("<l>%1</l>").arg(i))
+            QFAIL(qPrintable(QStringLiteral("line %1 is %2").arg(i).arg(found.at(i))));
+    }
+
+    QTextDocument one(QStringLiteral("<l>1</l>"));
+    QTextDocument *copy = one.clone();
+    copy->setUseDesignMetrics(true);
+    copy->documentLayout()->setPaintDevice(engine.printer);
+    copy->setPageSize(engine.bodyArea(engine.printer).size());
+    const qreal lineHeight = copy->firstBlock().layout()->lineAt(0).height();
+    delete copy;
+    const int perPage = int(engine.bodyArea(engine.printer).height() / lineHeight);
+    // The text's last line break ends with an empty line.
+    QCOMPARE(pages.size(), (lines + 1 + perPage - 1) / perPage);
+    QCOMPARE(pageCount(pdf), pages.size());
+}
+
+void TestTextPrinter::exportTargetKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("writtenTo");
+    // The name typed is "out"; the export writes to "out.pdf", or where it
+    // links to.
+    QTest::newRow("link to a file") << "link" << "real.pdf";
+    QTest::newRow("link to a new file") << "dangling link" << "new.pdf";
+    QTest::newRow("link to a link") << "link chain" << "real.pdf";
+    QTest::newRow("FIFO") << "fifo" << "";
+    QTest::newRow("link to a FIFO") << "link to fifo" << "";
+    QTest::newRow("folder") << "folder" << "";
+    QTest::newRow("device") << "device" << "";
+}
+
+// As "Save as..." does: a link is followed and stays a link; what is no
+// regular file is left alone, with the export's warning.
+void TestTextPrinter::exportTargetKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, writtenTo);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("out.pdf"));
+    const QString real = dir.filePath(QStringLiteral("real.pdf"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QByteArray old = "an older file";
+    if (kind == QLatin1String("link") || kind == QLatin1String("link chain")) {
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        if (kind == QLatin1String("link chain")) {
+            QVERIFY(QFile::link(QStringLiteral("real.pdf"), dir.filePath(QStringLiteral("middle"))));
+            QVERIFY(QFile::link(QStringLiteral("middle"), name));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("real.pdf"), name));
+        }
+    } else if (kind == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(QStringLiteral("new.pdf"), name));
+    } else if (kind == QLatin1String("fifo") || kind == QLatin1String("link to fifo")) {
+        const QString path = kind == QLatin1String("fifo") ? name : fifo;
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (path != name)
+            QVERIFY(QFile::link(QStringLiteral("fifo"), name));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out.pdf")));
+    } else if (kind == QLatin1String("device")) {
+        // A node of its own, in the test's folder; only root may make one.
+        if (geteuid() != 0 || mknod(QFile::encodeName(name).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("cannot make a device node here");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                          | QDir::System);
+    const QFileInfo info(name);
+    const bool wasLink = info.isSymLink();
+
+    QTextDocument document(sampleXml());
+    QWidget window;
+    TextPrinter engine(&window);
+    ModalDriver driver;
+    QString text;
+    driver.expect("QFileDialog", chooseFile(dir.filePath(QStringLiteral("out"))));
+    if (writtenTo.isEmpty())
+        driver.expect("QMessageBox", answerBox(QMessageBox::Ok, nullptr, &text));
+    engine.exportPdf(&document, QStringLiteral("sample.xml"), nullptr);
+    QVERIFY(driver.allAnswered());
+    QCOMPARE(driver.unexpected().join(QLatin1Char(',')), QString());
+
+    QStringList after = before;
+    if (!writtenTo.isEmpty() && !after.contains(writtenTo)) {
+        after << writtenTo;
+        after.sort();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             after);
+    QCOMPARE(QFileInfo(name).isSymLink(), wasLink);
+    if (writtenTo.isEmpty()) {
+        QVERIFY2(text.contains(QDir::toNativeSeparators(name)), qPrintable(text));
+        QCOMPARE(QFileInfo(name).isDir(), kind == QLatin1String("folder"));
+        QVERIFY(!QFileInfo(name).isFile() || kind.contains(QLatin1String("fifo")) || kind == QLatin1String("device"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(name).isEmpty());
+    } else {
+        QCOMPARE(pageCount(dir.filePath(writtenTo)), 1);
+    }
+}
+
+// The busy cursor shows while the pages are made, for the preview as for
+// the PDF, and is gone when they are done, and before a warning.
+void TestTextPrinter::busyCursorWhileWorking()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTextDocument document(sampleXml());
+    QTextDocument own;
+    CursorWatcher watcher(&own);
+
+    // The pages as the preview asks for them.
+    TextPrinter engine;
+    engine.printer->setOutputFormat(QPrinter::PdfFormat);
+    engine.printer->setOutputFileName(dir.filePath(QStringLiteral("direct.pdf")));
+    engine.workDocument = &document;
+    engine.highlighter = &watcher;
+    engine.print(engine.printer);
+    engine.workDocument = nullptr;
+    engine.highlighter = nullptr;
+    QVERIFY(!watcher.shapes.isEmpty());
+    QCOMPARE(watcher.shapes.toSet(), QSet<int>{int(Qt::WaitCursor)});
+    QCOMPARE(QGuiApplication::overrideCursor(), static_cast<QCursor *>(nullptr));
+
+    // The export, written and failing.
+    for (const bool fails : {false, true}) {
+        watcher.shapes.clear();
+        QString folder = dir.path();
+        if (fails) {
+            QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            folder = blocker.fileName();
+        }
+        QWidget window;
+        TextPrinter exporter(&window);
+        ModalDriver driver;
+        bool restored = false;
+        driver.expect("QFileDialog", chooseFile(QDir(folder).filePath(QStringLiteral("out%1").arg(fails))));
+        if (fails) {
+            driver.expect("QMessageBox", [&](QWidget *box) {
+                restored = !QGuiApplication::overrideCursor();
+                answerBox(QMessageBox::Ok)(box);
+            });
+        }
+        exporter.exportPdf(&document, QStringLiteral("sample.xml"), &watcher);
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(QGuiApplication::overrideCursor(), static_cast<QCursor *>(nullptr));
+        if (fails)
+            QVERIFY(restored);
+        else
+            QCOMPARE(watcher.shapes.toSet(), QSet<int>{int(Qt::WaitCursor)});
+    }
+
+    // The open preview shows the usual cursor.
+    QWidget window;
+    TextPrinter previewer(&window);
+    ModalDriver driver;
+    bool restored = false;
+    driver.expect("QPrintPreviewDialog", [&](QWidget *dialog) {
+        restored = !QGuiApplication::overrideCursor();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    previewer.showPreview(&document, QStringLiteral("sample.xml"));
+    QVERIFY(driver.allAnswered());
+    QVERIFY(restored);
+    QCOMPARE(QGuiApplication::overrideCursor(), static_cast<QCursor *>(nullptr));
 }
 
 int main(int argc, char **argv)
