@@ -33,9 +33,11 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
 
 # The open benchmark with the 1,000,000-sibling and 100 MB documents too
-# (needs about 10 GB of memory on the current code).
+# (needs about 10 GB of memory on the current code), and the value benchmark
+# with its 100 MB values and 50 MB lines.
 bench-large: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_open --large
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_values --large
 
 $(FUZZ_DIR)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQUILLMERE_FUZZ=ON

@@ -1,7 +1,10 @@
 #include "editwindow.h"
 #include "ui_editwindow.h"
 
+#include "boundedtextdelegate.h"
 #include "boundedxmlreader.h"
+#include "decodedtextfiller.h"
+#include "linepieces.h"
 #include "longlinewrap.h"
 #include "modelbuilder.h"
 #include "selfcontainedtextdocument.h"
@@ -92,7 +95,9 @@ QTextDocument *plainTextDocument(const QByteArray &utf8)
     QTextOption option = document->defaultTextOption();
     option.setWrapMode(LongLineWrap::forText(text));
     document->setDefaultTextOption(option);
-    document->setPlainText(text);
+    QVector<int> continuations;
+    document->setPlainText(LinePieces::cut(text, &continuations));
+    LinePieces::mark(document, continuations);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }
@@ -123,11 +128,14 @@ void setViewDocument(QPlainTextEdit *view, QTextDocument *document)
     delete old;
 }
 
-// Sets the view's text with the wrap mode that lays it out at once.
+// Sets the view's text with the wrap mode that lays it out at once, its
+// long lines in pieces.
 void setViewText(QPlainTextEdit *view, const QString &text)
 {
     setWrapMode(view, LongLineWrap::forText(text));
-    view->setPlainText(text);
+    QVector<int> continuations;
+    view->setPlainText(LinePieces::cut(text, &continuations));
+    LinePieces::mark(view->document(), continuations);
 }
 
 void warnCannotSave(QWidget *window, const QString &name, const QString &error)
@@ -171,7 +179,10 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     textPrinter = nullptr;
     readText = nullptr;
+    shownPicture = nullptr;
     ui->treeWidget->header()->resizeSection(0, 200);
+    ui->treeWidget->setItemDelegate(new BoundedTextDelegate(ui->treeWidget));
+    ui->attributes_table->setItemDelegate(new BoundedTextDelegate(ui->attributes_table));
     this->fileName = fileName;
 
     // "Source" and "Text" are QPlainTextEdit, unlike the rest of the form:
@@ -182,6 +193,7 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     new ViewHighlighter(ui->text_edit);
     ui->decoded_text_edit->setDocument(new SelfContainedTextDocument(ui->decoded_text_edit));
     new XmlHighlighter(ui->decoded_text_edit->document());
+    decodedText = new DecodedTextFiller(ui->decoded_text_edit, ui->text_tabs);
 
     preview = new QsciScintilla;
     preview->setUtf8(true);
@@ -227,6 +239,8 @@ void EditWindow::readFile()
         QDomDocument document;
         if (BoundedXmlReader::setContent(&document, content)) {
             clearTree(ui->treeWidget);
+            // A new node may take the address of a released one.
+            shownPicture = nullptr;
             // The new root's text replaces it below; on a refresh it would
             // otherwise stay alive beside the new model.
             ui->text_edit->clear();
@@ -305,23 +319,19 @@ void EditWindow::itemClicked(QTreeWidgetItem *p_Item, int p_Id)
     } else if (node->isImage) {
         ui->text_tabs->insertTab(0, ui->image_tab, sharedIcon("://images/Actions-tools-wizard.png"),
                                  tr("Image"));
-        ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+        // The label still shows this node's picture, or its refusal, after
+        // a click elsewhere that showed no other picture.
+        if (node != shownPicture) {
+            ui->image_label->setPixmap(QPixmap::fromImage(node->getImage()));
+            shownPicture = node;
+        }
         QSize size = ui->image_label->pixmap(Qt::ReturnByValue).size();
         ui->scrollArea->widget()->resize(size);
         ui->image_label->resize(size);
     } else {
-        QString text(node->data);
+        const QString text(node->data);
         setViewText(ui->text_edit, text);
-        // The view's layout runs inside setHtml and never ends on lengths of
-        // millions of pixels; a document without a page size is not laid out,
-        // so the lengths are bounded first.
-        auto *decoded = static_cast<SelfContainedTextDocument *>(ui->decoded_text_edit->document());
-        const QSizeF pageSize = decoded->pageSize();
-        decoded->setPageSize(QSizeF(0, 0));
-        ui->decoded_text_edit->setHtml(text);
-        decoded->boundLengths();
-        ui->decoded_text_edit->setWordWrapMode(LongLineWrap::forDocument(decoded));
-        decoded->setPageSize(pageSize);
+        decodedText->setText(text);
         ui->text_tabs->insertTab(0, ui->text_tab, sharedIcon("://images/text.png"), tr("Text"));
         ui->text_tabs->insertTab(1, ui->decoded_text_tab, sharedIcon("://images/decoded.png"),
                                  tr("Decoded Text"));
@@ -354,7 +364,7 @@ XMLElement *EditWindow::readElement(QDomElement element)
 template <class View>
 static int findInView(View *view, const QString &text)
 {
-    const QTextCursor match = view->document()->find(text, view->textCursor());
+    const QTextCursor match = LinePieces::find(view->document(), text, view->textCursor());
     if (match.isNull())
         return 0;
     view->setTextCursor(match);

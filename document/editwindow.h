@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTabWidget>
 
+class DecodedTextFiller;
 class QTextDocument;
 class QTreeWidgetItem;
 class QsciScintilla;
@@ -49,6 +50,9 @@ private:
     TextPrinter *textPrinter;
     // The root's "Text" document, filled during a read until it is shown.
     QTextDocument *readText;
+    // The image entry whose picture image_label shows.
+    const XMLElement *shownPicture;
+    DecodedTextFiller *decodedText;
     QsciScintilla *preview;
 };
 

@@ -11,6 +11,11 @@ class SelfContainedTextDocument : public QTextDocument
     Q_OBJECT
 
 public:
+    // Longer HTML is not rendered: it is shown as plain text, in lines of
+    // at most PlainLineLength characters.
+    static const int MaximumHtmlLength = 100000;
+    static const int PlainLineLength = 1000;
+
     explicit SelfContainedTextDocument(QObject *parent = nullptr);
 
     // Keeps the lengths that HTML gives without a limit within what the

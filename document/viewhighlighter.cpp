@@ -6,9 +6,13 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 // Lines scanned at once when only their states are wanted.
 static const int StatesBatch = 4096;
+// Characters whose states one paint works out: past them the shown lines
+// wait, uncoloured, for the next paint, and the view answers meanwhile.
+static const int StatesPerPaint = 2000000;
 
 ViewHighlighter::ViewHighlighter(QPlainTextEdit *view)
     : QObject(view), view(view), statesKnown(0)
@@ -74,18 +78,32 @@ void ViewHighlighter::colourShownLines()
         block = block.next();
     if (isColoured(block, statesKnown))
         return;
-    findStatesAbove(block);
+    if (!findStatesAbove(block)) {
+        QTimer::singleShot(0, view->viewport(), SLOT(update()));
+        return;
+    }
     scan(block, last, true);
 }
 
-void ViewHighlighter::findStatesAbove(const QTextBlock &block)
+// False when the characters above are too many to scan in one paint.
+bool ViewHighlighter::findStatesAbove(const QTextBlock &block)
 {
     const int end = block.blockNumber();
+    int characters = 0;
     while (statesKnown < end) {
+        if (characters >= StatesPerPaint)
+            return false;
         const QTextBlock first = view->document()->findBlockByNumber(statesKnown);
-        const QTextBlock last = view->document()->findBlockByNumber(qMin(statesKnown + StatesBatch, end) - 1);
+        QTextBlock last = first;
+        characters += first.length();
+        for (int lines = 1; lines < StatesBatch && last.blockNumber() + 1 < end
+                            && characters < StatesPerPaint; ++lines) {
+            last = last.next();
+            characters += last.length();
+        }
         scan(first, last, false);
     }
+    return true;
 }
 
 // Runs the highlighter over the lines first to last, with the state of the

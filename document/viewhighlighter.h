@@ -31,7 +31,7 @@ private slots:
 private:
     void followDocument();
     void colourShownLines();
-    void findStatesAbove(const QTextBlock &block);
+    bool findStatesAbove(const QTextBlock &block);
     void scan(const QTextBlock &first, const QTextBlock &last, bool colour);
 
     QPlainTextEdit *view;

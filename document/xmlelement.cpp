@@ -1,7 +1,6 @@
 #include "xmlelement.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "picturebounds.h"
 
 XMLElement::XMLElement()
     : QObject(nullptr), isElement(true), isImage(false)
@@ -42,23 +41,14 @@ void XMLElement::setData(QByteArray data)
     this->data = data;
 }
 
-// A decoded picture takes up to four bytes a pixel, as much again for the
-// pixmap shown: one that claims more pixels than this (128 MB at 32 bits)
-// is refused before it is decoded, like one that cannot be read.
-static const qint64 MaximumImagePixels = 32 * 1024 * 1024;
-
 QImage XMLElement::getImage()
 {
-    QByteArray bytes = QByteArray::fromBase64(data);
+    const QByteArray bytes = QByteArray::fromBase64(data);
     if (bytes.isEmpty())
         return QImage();
-    // No format name: the reader recognises the picture by its content.
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > MaximumImagePixels)
-        return QImage();
-    return reader.read();
+    // The format is recognised by the content, and refused past the bounds
+    // like bytes that are no picture.
+    return PictureBounds::read(bytes);
 }
 
 int XMLElement::attributeCount()

@@ -27,7 +27,7 @@ bool isDockArea(qint32 p_Area)
            || p_Area == Qt::TopDockWidgetArea || p_Area == Qt::BottomDockWidgetArea;
 }
 
-// A rectangle as the stream holds it, in 64 bits so that no sum overflows.
+// A rectangle's extent along one axis, in 64 bits so that no sum overflows.
 struct Span
 {
     qint64 first = 0;

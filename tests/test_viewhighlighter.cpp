@@ -72,6 +72,7 @@ private slots:
     void looksLikeFullColouring();
     void unseenLinesStayUncoloured();
     void windowViewsColourOnDemand();
+    void farLinesColouredSoonAfter();
 
 private:
     void showBoth(const QString &text);
@@ -219,6 +220,24 @@ void TestViewHighlighter::unseenLinesStayUncoloured()
     const int firstScreen = reference->height() / reference->fontMetrics().lineSpacing() + 1;
     QVERIFY2(colouredAbove <= firstScreen, qPrintable(QString::number(colouredAbove)));
     QVERIFY(view->document()->findBlockByNumber(firstScreen + 50).layout()->formats().isEmpty());
+}
+
+// Far down a long text, the shown lines get their colours over the next
+// paints, each of which works out only part of the states above them.
+void TestViewHighlighter::farLinesColouredSoonAfter()
+{
+    QString text = QStringLiteral("<!-- open\n");
+    while (text.size() < 5000000)
+        text += QStringLiteral("  <item n=\"%1\">a line of text, then more of it</item>\n").arg(text.size());
+    text += QStringLiteral("-->\n<end a=\"1\"/>\n");
+    showBoth(text);
+    scrollBoth(reference->verticalScrollBar()->maximum());
+    // Waiting paints nothing itself: the view asks for the next paints.
+    const QTextBlock shown = view->document()->lastBlock().previous();
+    QTRY_VERIFY(!shown.layout()->formats().isEmpty());
+    QVERIFY(sameLook("far"));
+    QCOMPARE(view->document()->lastBlock().previous().userState(),
+             reference->document()->lastBlock().previous().userState());
 }
 
 // The window's "Source" and the root's "Text" colour what they show only.

@@ -1,5 +1,6 @@
 #include "boundedxmlreader.h"
 #include "editwindow.h"
+#include "linepieces.h"
 #include "longlinewrap.h"
 #include "selfcontainedtextdocument.h"
 #include "wholefile.h"
@@ -7,6 +8,7 @@
 #include "xmlelement.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,9 +18,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QSyntaxHighlighter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCodec>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -235,9 +240,17 @@ QString domDump(const QDomNode &node, int level = 0)
     return text;
 }
 
+// A view's text, the pieces of its long lines joined.
+QString shownText(QAbstractScrollArea *view)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
+        return LinePieces::plainText(plain->document());
+    return LinePieces::plainText(qobject_cast<QTextEdit *>(view)->document());
+}
+
 QString sourceText(QWidget *window)
 {
-    return window->findChild<QPlainTextEdit *>("source_tab")->toPlainText();
+    return shownText(window->findChild<QPlainTextEdit *>("source_tab"));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -341,6 +354,11 @@ private slots:
     void longRunsWrapAnywhere();
     void wrapAnywhereKeepsUnbrokenLines();
     void viewsWrapLongRunsAnywhere();
+    void pictureDecodedOncePerRow();
+    void decodedTextRendersUpToItsLimit_data();
+    void decodedTextRendersUpToItsLimit();
+    void longValuesDrawnInCellsAsBefore();
+    void findSpansLinePieces();
 
 private:
     QTemporaryDir tempDir;
@@ -744,11 +762,11 @@ void TestDocumentWindow::views()
     QCOMPARE(tabTexts(textTabs), tabs);
     QCOMPARE(textTabs->currentIndex(), 0);
     if (text.startsWith('~'))
-        QVERIFY2(textEdit->toPlainText().contains(text.mid(1)), qPrintable(textEdit->toPlainText()));
+        QVERIFY2(shownText(textEdit).contains(text.mid(1)), qPrintable(shownText(textEdit)));
     else if (!text.isNull())
-        QCOMPARE(textEdit->toPlainText(), text);
+        QCOMPARE(shownText(textEdit), text);
     if (!decoded.isNull())
-        QCOMPARE(decodedEdit->toPlainText(), decoded);
+        QCOMPARE(shownText(decodedEdit), decoded);
     if (image.isValid()) {
         QCOMPARE(imageLabel->pixmap(Qt::ReturnByValue).size(), image);
         QCOMPARE(imageLabel->size(), image);
@@ -756,9 +774,9 @@ void TestDocumentWindow::views()
     }
 
     // "Source" always holds the text itself, the same text as "Preview".
-    QCOMPARE(sourceTab->toPlainText(), preview->text());
-    QVERIFY(!sourceTab->toPlainText().contains(QChar(0)));
-    QVERIFY2(sourceTab->toPlainText().contains(source), qPrintable(sourceTab->toPlainText().left(200)));
+    QCOMPARE(shownText(sourceTab), preview->text());
+    QVERIFY(!shownText(sourceTab).contains(QChar(0)));
+    QVERIFY2(shownText(sourceTab).contains(source), qPrintable(shownText(sourceTab).left(200)));
 }
 
 void TestDocumentWindow::attributeSortFollowsHeader()
@@ -1427,6 +1445,156 @@ void TestDocumentWindow::viewsWrapLongRunsAnywhere()
     clickRow(tree, rowAt(tree, "e"));
     QCOMPARE(text->toPlainText(), QString("    <e>short</e>\n"));
     QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// A click on the row whose picture is shown keeps it rather than decoding
+// it again; a refresh's new model has its pictures decoded anew.
+void TestDocumentWindow::pictureDecodedOncePerRow()
+{
+    auto document = [](int width) {
+        QImage picture(width, 10, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return "<r><p><![CDATA[" + png.toBase64() + "]]></p><q/></r>";
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.xml");
+    writeFile(path, document(20));
+    EditWindow window(path, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *label = window.findChild<QLabel *>("image_label");
+
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    QCOMPARE(shown.size(), QSize(20, 10));
+    clickRow(tree, rowAt(tree, "q"));
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), shown.cacheKey());
+    QCOMPARE(label->size(), QSize(20, 10));
+
+    writeFile(path, document(30));
+    window.readFile();
+    clickRow(tree, rowAt(tree, "p/CDATA"));
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(30, 10));
+}
+
+void TestDocumentWindow::decodedTextRendersUpToItsLimit_data()
+{
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<bool>("rendered");
+    const int marks = SelfContainedTextDocument::MaximumHtmlLength / 8;
+    QVERIFY(marks * 8 == SelfContainedTextDocument::MaximumHtmlLength);
+    QTest::newRow("at the limit") << QByteArray() << true;
+    QTest::newRow("one character past it") << QByteArray("y") << false;
+    QTest::newRow("far past it, one long line") << QByteArray(3 * LinePieces::PieceLength, 'y') << false;
+}
+
+// "Decoded Text" renders HTML up to a length; a longer value is shown as
+// its plain text, every character of it, uncoloured, in lines of a fixed
+// length. A short value after it is rendered and coloured again.
+void TestDocumentWindow::decodedTextRendersUpToItsLimit()
+{
+    QFETCH(QByteArray, rest);
+    QFETCH(bool, rendered);
+    const int marks = SelfContainedTextDocument::MaximumHtmlLength / 8;
+    const QByteArray written = QByteArray("&lt;b&gt;x&lt;/b&gt;").repeated(marks) + rest;
+    const QString value = QString("<b>x</b>").repeated(marks) + rest;
+    QTemporaryDir dir;
+    writeFile(dir.filePath("long.xml"), "<r long=\"" + written + "\" short=\"&lt;b&gt;bold&lt;/b&gt;\"/>");
+    EditWindow window(dir.filePath("long.xml"), nullptr);
+    QTextEdit *view = nullptr;
+    showDecodedText(&window, "long", &view);
+    QVERIFY(view);
+    view->viewport()->grab();
+    QTextDocument *document = view->document();
+    const auto *highlighter = document->findChild<QSyntaxHighlighter *>();
+    QVERIFY(highlighter);
+    QCOMPARE(shownText(window.findChild<QPlainTextEdit *>("text_edit")), value);
+
+    if (rendered) {
+        QCOMPARE(document->toPlainText(), QString(marks, 'x') + rest);
+        QCOMPARE(document->find("x").charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(highlighter->document(), document);
+        QCOMPARE(view->lineWrapMode(), QTextEdit::WidgetWidth);
+    } else {
+        QCOMPARE(shownText(view), value);
+        QCOMPARE(highlighter->document(), nullptr);
+        QCOMPARE(view->lineWrapMode(), QTextEdit::NoWrap);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= SelfContainedTextDocument::PlainLineLength + 1);
+            QVERIFY(block.layout()->formats().isEmpty());
+        }
+    }
+
+    showDecodedText(&window, "short", &view);
+    QCOMPARE(document->toPlainText(), QString("bold"));
+    QCOMPARE(document->find("bold").charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(highlighter->document(), document);
+    QCOMPARE(view->lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+// A cell draws a long value from its start only, and looks as it did.
+void TestDocumentWindow::longValuesDrawnInCellsAsBefore()
+{
+    const QString value = QString("wide ").repeated(40000);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("long.xml"), "<r v=\"" + value.toUtf8() + "\"/>");
+    EditWindow window(dir.filePath("long.xml"), nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *table = window.findChild<QTableWidget *>("attributes_table");
+    tree->expandAll();
+    QTRY_COMPARE(table->rowCount(), 1);
+
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(tree),
+                                     static_cast<QAbstractItemView *>(table) }) {
+        const QModelIndex cell = view == tree ? tree->model()->index(0, 1, tree->model()->index(0, 0))
+                                              : table->model()->index(0, 1);
+        QCOMPARE(cell.data().toString(), value);
+        const QImage bounded = view->viewport()->grab(view->visualRect(cell)).toImage();
+        QAbstractItemDelegate *delegate = view->itemDelegate();
+        QStyledItemDelegate whole;
+        view->setItemDelegate(&whole);
+        const QImage drawn = view->viewport()->grab(view->visualRect(cell)).toImage();
+        view->setItemDelegate(delegate);
+        QVERIFY(!bounded.isNull());
+        QCOMPARE(bounded, drawn);
+    }
+}
+
+// A line longer than a piece is held in pieces: Find next in "Source"
+// finds a word cut by a piece's end, the root's "Text" finds it too, and
+// the views' text joined again is the file's.
+void TestDocumentWindow::findSpansLinePieces()
+{
+    const QByteArray line = "<r>" + QByteArray(LinePieces::PieceLength - 6, 'x') + "needle" + QByteArray(100, 'x')
+            + "</r>";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("line.xml"), line);
+    EditWindow window(dir.filePath("line.xml"), nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *source = window.findChild<QPlainTextEdit *>("source_tab");
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    QCOMPARE(source->document()->blockCount(), 2);
+    QCOMPARE(sourceText(&window), QString(line));
+    QCOMPARE(shownText(text), "    " + QString(line) + "\n");
+
+    window.setCurrentIndex(1);
+    QCOMPARE(window.find("NEEDLE"), 1);
+    QCOMPARE(source->textCursor().selectedText().remove(QChar::ParagraphSeparator), QString("needle"));
+    QCOMPARE(window.find("needle"), 0);
+
+    window.setCurrentIndex(0);
+    text->setFocus();
+    QCOMPARE(window.find("needle"), 1);
+    QCOMPARE(text->textCursor().selectedText().remove(QChar::ParagraphSeparator), QString("needle"));
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -25,6 +25,67 @@ XMLElement *nodeOf(QTreeWidgetItem *item)
     return static_cast<XMLElement *>(item->data(0, Qt::UserRole).value<void *>());
 }
 
+QByteArray encodedImage(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// One bit a pixel keeps the decoded pictures small.
+QByteArray monochromePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    return encodedImage(image, "PNG");
+}
+
+QByteArray little16(int value)
+{
+    return QByteArray(1, char(value & 0xff)) + char(value >> 8 & 0xff);
+}
+
+QByteArray little32(quint32 value)
+{
+    return little16(value & 0xffff) + little16(value >> 16);
+}
+
+// An icon file whose entries each hold a PNG, with the directory's
+// 256 x 256 whatever the PNG's own size.
+QByteArray icoOfPngs(const QList<QByteArray> &pngs)
+{
+    QByteArray directory = little16(0) + little16(1) + little16(pngs.size());
+    QByteArray images;
+    const int start = 6 + 16 * pngs.size();
+    for (const QByteArray &png : pngs) {
+        directory += QByteArray(4, '\0') + little16(1) + little16(32) + little32(png.size())
+                + little32(start + images.size());
+        images += png;
+    }
+    return directory + images;
+}
+
+// A GIF on a screen of 100 x 100 whose frames have the given sizes, each
+// holding one pixel's data.
+QByteArray gifOfFrames(const QList<QSize> &frames)
+{
+    QByteArray gif = "GIF89a" + little16(100) + little16(100) + QByteArray("\x80\0\0", 3)
+            + QByteArray("\0\0\0\xff\xff\xff", 6);
+    for (const QSize &frame : frames) {
+        gif += "," + little16(0) + little16(0) + little16(frame.width()) + little16(frame.height())
+                + QByteArray("\0\x02\x02\x44\x01\0", 6);
+    }
+    return gif + ";";
+}
+
+QByteArray svg(const QByteArray &body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+           " width=\"10\" height=\"10\">" + body + "</svg>";
+}
+
 bool startsWithCData(const QDomElement &element)
 {
     QDomNode first = element.firstChild();
@@ -192,20 +253,65 @@ void TestXmlElement::image_data()
     QTest::newRow("PNG that declares 50000 x 50000 pixels")
         << xml.mid(start, xml.indexOf("]]>") - start) << QSize();
 
-    // One bit a pixel keeps the decoded pictures small.
-    auto monochrome = [](int width, int height) {
-        QImage image(width, height, QImage::Format_Mono);
-        image.fill(0);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes.toBase64();
-    };
-    QTest::newRow("PNG at the pixel bound") << monochrome(8192, 4096) << QSize(8192, 4096);
-    QTest::newRow("PNG one row above the pixel bound") << monochrome(8192, 4097) << QSize();
+    QTest::newRow("PNG at the pixel bound") << monochromePng(8192, 4096).toBase64() << QSize(8192, 4096);
+    QTest::newRow("PNG one row above the pixel bound") << monochromePng(8192, 4097).toBase64() << QSize();
+
+    // The toolkit decodes an icon's PNG at the PNG's size, not the directory's.
+    const QByteArray beyond = monochromePng(8192, 4097);
+    QTest::newRow("ICO of a PNG larger than the directory says")
+        << icoOfPngs({ monochromePng(300, 200) }).toBase64() << QSize(300, 200);
+    QTest::newRow("ICO of a PNG above the pixel bound") << icoOfPngs({ beyond }).toBase64() << QSize();
+    QTest::newRow("ICO whose second PNG is above the pixel bound")
+        << icoOfPngs({ monochromePng(16, 16), beyond }).toBase64() << QSize();
+    QImage described(16, 16, QImage::Format_Mono);
+    described.fill(0);
+    described.setText("Comment", QString(5000, 'c'));
+    const QByteArray describedPng = encodedImage(described, "PNG");
+    QVERIFY(describedPng.contains("zTXt"));
+    QTest::newRow("PNG with a compressed text") << describedPng.toBase64() << QSize(16, 16);
+    QTest::newRow("ICO of a PNG with a compressed text") << icoOfPngs({ describedPng }).toBase64() << QSize();
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QTest::newRow("ICO of a bitmap") << encodedImage(icon, "ICO").toBase64() << QSize(32, 32);
+
+    // The other formats the toolkit reads itself stay shown.
+    QImage drawing(12, 7, QImage::Format_RGB32);
+    drawing.fill(Qt::darkGreen);
+    for (const char *format : { "BMP", "PPM", "PGM", "PBM", "XPM", "XBM" })
+        QTest::newRow(format) << encodedImage(drawing, format).toBase64() << QSize(12, 7);
+
+    // Each scan of a JPEG passes over the whole picture.
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    const QByteArray jpeg = encodedImage(photo, "JPEG");
+    const int scan = jpeg.indexOf("\xff\xda");
+    const QByteArray scanSegment = jpeg.mid(scan, jpeg.size() - 2 - scan);
+    QTest::newRow("JPEG") << jpeg.toBase64() << QSize(64, 64);
+    QTest::newRow("JPEG of more scans than a writer makes")
+        << (jpeg.left(scan) + scanSegment.repeated(101) + "\xff\xd9").toBase64() << QSize();
+
+    // A frame is decoded whole, however small the screen it is drawn on.
+    QTest::newRow("GIF") << gifOfFrames({ QSize(1, 1) }).toBase64() << QSize(100, 100);
+    QTest::newRow("GIF frame at the pixel bound")
+        << gifOfFrames({ QSize(8192, 4096) }).toBase64() << QSize(100, 100);
+    QTest::newRow("GIF frame far larger than its screen")
+        << gifOfFrames({ QSize(65535, 65535) }).toBase64() << QSize();
+    QTest::newRow("GIF whose second frame is above the pixel bound")
+        << gifOfFrames({ QSize(1, 1), QSize(8192, 4097) }).toBase64() << QSize();
+
+    // An SVG's size bounds neither the pictures it embeds nor what it
+    // decompresses: it is never decoded, whatever plugins are installed.
+    QTest::newRow("SVG") << svg("<rect width=\"5\" height=\"5\" fill=\"red\"/>").toBase64() << QSize();
+    QTest::newRow("SVG embedding a PNG")
+        << svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64,"
+               + beyond.toBase64() + "\"/>").toBase64() << QSize();
+    QFile compressed(DataDir + "spaces.svgz");
+    QVERIFY(compressed.open(QIODevice::ReadOnly));
+    QTest::newRow("compressed SVG of 50 MB") << compressed.readAll().toBase64() << QSize();
 }
 
+// A picture is decoded only as far as its bounds go; a PNG's texts, which
+// the decoder would inflate without a bound in all, are left out.
 void TestXmlElement::image()
 {
     QFETCH(QByteArray, data);
@@ -216,6 +322,7 @@ void TestXmlElement::image()
     QCOMPARE(image.isNull(), !size.isValid());
     if (size.isValid())
         QCOMPARE(image.size(), size);
+    QVERIFY(!image.textKeys().contains("Comment"));
 }
 
 void TestXmlElement::conversion_data()

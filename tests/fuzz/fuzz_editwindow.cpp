@@ -1,9 +1,11 @@
 // A document window built from arbitrary bytes: opened, refreshed once and
-// every tree row clicked, the way a user meets a hostile file.
+// every tree row clicked with its last value tab shown, the way a user meets
+// a hostile file.
 #include "editwindow.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -53,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     window->readFile();
     // Through the tree's signal, so that the window's own connection runs.
     QTreeWidget *tree = window->findChild<QTreeWidget *>("treeWidget");
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    QTabWidget *tabs = window->findChild<QTabWidget *>("text_tabs");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         emit tree->itemClicked(*it, 0);
+        tabs->setCurrentIndex(tabs->count() - 1);
+    }
     delete window;
     return 0;
 }

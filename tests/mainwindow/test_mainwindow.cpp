@@ -6,7 +6,9 @@
 #include "mainwindow.h"
 #include "slistwidget.h"
 #include "ui_mainwindow.h"
+#include "freedblocks.h"
 #include "modaldriver.h"
+#include "procstatus.h"
 
 #include <QAbstractButton>
 #include <QDockWidget>
@@ -164,6 +166,8 @@ private slots:
     void closeInactiveEntry();
     void closeThroughSubWindow();
     void destroyedWhileDocumentCloses();
+    void closedDocumentGivesTheHeapBack_data();
+    void closedDocumentGivesTheHeapBack();
     void refreshRereadsTheActiveDocument();
     void heldRefreshKeyRereadsOnce();
     void commandsGoToTheActiveDocument_data();
@@ -547,6 +551,38 @@ void TestMainWindow::destroyedWhileDocumentCloses()
     QVERIFY(!closing.isNull());
     delete window;
     QVERIFY(closing.isNull());
+}
+
+void TestMainWindow::closedDocumentGivesTheHeapBack_data()
+{
+    QTest::addColumn<bool>("throughEntry");
+    QTest::newRow("entry's close button") << true;
+    QTest::newRow("sub-window's close button") << false;
+}
+
+// Freed pages that the heap would keep once a document has gone are handed
+// back, whichever way it closes.
+void TestMainWindow::closedDocumentGivesTheHeapBack()
+{
+#if !defined(__GLIBC__)
+    QSKIP("the heap is glibc's only here");
+#endif
+    QFETCH(bool, throughEntry);
+
+    MainWindow window;
+    window.show();
+    openThroughDialog(window, catalogPath);
+    settle();
+    FreedBlocks freed(60);
+    const long before = statusKilobytes("VmRSS:");
+    if (throughEntry)
+        QMetaObject::invokeMethod(&window, "itemClosed",
+                                  Q_ARG(ListCheckableItem *, listedEntries(window).first()));
+    else
+        areaOf(window)->subWindowList().first()->close();
+    QTRY_VERIFY2(statusKilobytes("VmRSS:") < before - 40 * 1024,
+                 qPrintable(QString("%1 kB resident after the close, %2 kB before")
+                                .arg(statusKilobytes("VmRSS:")).arg(before)));
 }
 
 void TestMainWindow::refreshRereadsTheActiveDocument()
