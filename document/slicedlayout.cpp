@@ -120,10 +120,11 @@ qreal SlicedLayout::layoutPageHeight(const QTextDocument *document)
     return int(document->pageSize().height() * 64) / 64.0;
 }
 
-void SlicedLayout::drawPage(QPainter *painter, const QTextDocument *slice, int page)
+void SlicedLayout::drawPage(QPainter *painter, const QTextDocument *slice, int page, const QPointF &offset)
 {
     const qreal step = layoutPageHeight(slice);
     const int index = page - 1;
+    const QPointF origin = offset - QPointF(0, index * step);
     // The first block that reaches down to the page.
     int low = 0;
     int high = slice->blockCount() - 1;
@@ -146,7 +147,7 @@ void SlicedLayout::drawPage(QPainter *painter, const QTextDocument *slice, int p
             if (linePage > index)
                 return;
             if (linePage == index)
-                layout->lineAt(line).draw(painter, layout->position());
+                layout->lineAt(line).draw(painter, origin + layout->position());
         }
     }
 }

@@ -254,12 +254,12 @@ void TextPrinter::drawPage(QPainter *painter, QTextDocument *document, int page)
     painter->save();
     const QRectF body = bodyArea(painter->device());
     // The layout steps from page to page by the page height in its fixed
-    // point; a page's lines lie wholly inside such a step.
+    // point; a page's lines lie wholly inside such a step. The lines are
+    // placed, not the painter moved: a PDF then needs no transformation for
+    // each run of text.
     const qreal height = SlicedLayout::layoutPageHeight(document);
-    const qreal top = (page - 1) * height;
-    painter->translate(body.left(), body.top() - top);
-    painter->setClipRect(QRectF(0, top, body.width(), height));
-    SlicedLayout::drawPage(painter, document, page);
+    painter->setClipRect(QRectF(body.left(), body.top(), body.width(), height));
+    SlicedLayout::drawPage(painter, document, page, body.topLeft());
     painter->restore();
 }
 

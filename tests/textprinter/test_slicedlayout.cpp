@@ -30,12 +30,14 @@ QImage renderPage(SlicedLayout *layout, int page, const QSize &size, int *pageIn
     QPainter painter(&image);
     const qreal step = SlicedLayout::layoutPageHeight(slice);
     const qreal top = (page - 1) * step;
-    painter.translate(0, -top);
-    painter.setClipRect(QRectF(0, top, size.width(), step));
-    if (toolkit)
+    if (toolkit) {
+        painter.translate(0, -top);
+        painter.setClipRect(QRectF(0, top, size.width(), step));
         slice->drawContents(&painter, QRectF(0, top, size.width(), step));
-    else
+    } else {
+        painter.setClipRect(QRectF(0, 0, size.width(), step));
         SlicedLayout::drawPage(&painter, slice, page);
+    }
     return image;
 }
 
