@@ -174,6 +174,7 @@ int aloneChild(const QString &p_Path, int p_Rounds, double p_Limit)
 int main(int argc, char *argv[])
 {
     // The heap as the program runs it; a settings store of its own.
+    HeapSettings::restartWithLargePages();
     HeapSettings::apply();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());

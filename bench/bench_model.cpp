@@ -136,6 +136,7 @@ long childMemory(const QString &mode, const QString &path)
 int main(int argc, char *argv[])
 {
     // The heap as the program runs it.
+    HeapSettings::restartWithLargePages();
     HeapSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

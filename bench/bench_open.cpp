@@ -16,6 +16,8 @@
 //             open taken apart (time and memory)
 //   --limit   give up waiting for an idle event loop after this long (120 s)
 //   CASE      run only the named cases (e.g. typical-10 dense-50)
+// bench_open --write typical|dense MEGABYTES FILE
+//   writes the case's document to FILE instead, for programs run beside
 
 #include "boundedxmlreader.h"
 #include "editwindow.h"
@@ -419,19 +421,24 @@ void printCase(const Case &c)
     std::fflush(stdout);
 }
 
+// The window parses and converts on a worker thread while Source and the
+// preview are filled, then builds the rows while the root's Text is filled
+// on the worker: the rest is what the worker's road leaves over.
 void printShares(const Case &c)
 {
     const Shares &s = c.shares;
     const double total = c.construction;
     const double rows = std::max(0.0, s.rows);
     const double parse = c.parse;
-    const double rest = total - parse - s.read - s.serialise - rows - s.sourceView - s.preview;
+    const double rest = total - s.read - parse - s.serialise - std::max(rows, s.textView);
     auto share = [total](double part) { return 100.0 * part / total; };
-    std::printf("%-12s %6.2f  read %4.1f%%  parse %4.1f%%  serialise %4.1f%%  rows %s  "
-                "Source %4.1f%%  preview %4.1f%%  model and rest %5.1f%%  | worker: Text %4.1f%%\n",
+    std::printf("%-12s %6.2f  read %4.1f%%  worker: parse %4.1f%% serialise %4.1f%%  "
+                "(beside: Source %4.1f%% preview %4.1f%%)  rows %s (beside: Text %4.1f%%)  "
+                "model and rest %5.1f%%\n",
                 qPrintable(c.name), total, share(s.read), share(parse), share(s.serialise),
+                share(s.sourceView), share(s.preview),
                 s.rows < 0 ? "n/a" : qPrintable(QString::asprintf("%4.1f%%", share(rows))),
-                share(s.sourceView), share(s.preview), share(rest), share(s.textView));
+                share(s.textView), share(rest));
 }
 
 const char *verdict(bool ok)
@@ -895,11 +902,23 @@ int runShapes(const QStringList &names, double limit)
     return 0;
 }
 
+int writeDocument(const QString &kind, int megabytes, const QString &path)
+{
+    QByteArray (*generate)(int) = kind == "dense" ? denseDocument : kind == "typical" ? typicalDocument : nullptr;
+    QFile out(path);
+    if (!generate || megabytes <= 0 || !out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "usage: bench_open --write typical|dense MEGABYTES FILE\n");
+        return 2;
+    }
+    return out.write(generate(megabytes * MB)) > 0 && out.flush() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The heap as the program runs it.
+    HeapSettings::restartWithLargePages();
     HeapSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -915,6 +934,8 @@ int main(int argc, char *argv[])
         limitAddressSpace();
         return measureSteps(args.at(1));
     }
+    if (args.size() == 4 && args.at(0) == "--write")
+        return writeDocument(args.at(1), args.at(2).toInt(), args.at(3));
 
     bool large = args.removeAll(QStringLiteral("--large")) > 0;
     const bool unusual = args.removeAll(QStringLiteral("--shapes")) > 0;

@@ -34,12 +34,16 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextCodec>
+#include <QTextDecoder>
 #include <QVariant>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -86,18 +90,60 @@ QIcon sharedIcon(const QString &path)
     return *it;
 }
 
+// A read's work beside the views runs on one thread, kept for the
+// program's life: the memory it frees then serves the next read, instead of
+// staying with a thread that has gone.
+QThreadPool *workerPool()
+{
+    static QThreadPool *pool = nullptr;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+    }
+    return pool;
+}
+
 // Runs on a worker thread; the document is handed back to the thread of
 // the views, with the wrap mode chosen for its text in its text option.
+// The text goes in a piece of about a megabyte at a time, each ending at a
+// line's end, so that only a piece of it is ever held twice; the document
+// is the one a view's setViewText would make of the text up to its first
+// zero byte.
 QTextDocument *plainTextDocument(const QByteArray &utf8)
 {
+    const int Piece = 1 << 20;
     QTextDocument *document = new QTextDocument;
-    const QString text(utf8);
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(LongLineWrap::forText(text));
-    document->setDefaultTextOption(option);
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // One decoder for all pieces, so that only a byte-order mark at the very
+    // start is dropped, as the whole text's conversion does.
+    std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForMib(106)->makeDecoder());
+    // The usual wrap, unless a piece's lines need another.
+    QTextOption::WrapMode wrap = LongLineWrap::forText(QString());
     QVector<int> continuations;
-    document->setPlainText(LinePieces::cut(text, &continuations));
+    const int size = int(qstrnlen(utf8.constData(), uint(utf8.size())));
+    for (int start = 0; start < size;) {
+        const int newline = utf8.indexOf('\n', qMin(start + Piece, size) - 1);
+        const int end = newline < 0 || newline >= size ? size : newline + 1;
+        const QString text = decoder->toUnicode(utf8.constData() + start, end - start);
+        if (wrap != QTextOption::WrapAnywhere)
+            wrap = LongLineWrap::forText(text);
+        // The piece goes on in the document's last block.
+        const int firstBlock = document->blockCount() - 1;
+        QVector<int> pieceContinuations;
+        cursor.insertText(LinePieces::cut(text, &pieceContinuations));
+        for (int block : qAsConst(pieceContinuations))
+            continuations.append(firstBlock + block);
+        start = end;
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
     LinePieces::mark(document, continuations);
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap);
+    document->setDefaultTextOption(option);
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;
 }
@@ -156,6 +202,14 @@ void deleteModel(XMLElement *node)
     for (XMLElement *child : qAsConst(node->children))
         deleteModel(child);
     delete node;
+}
+
+// The rows go first, so that no row refers to a node being released.
+void releaseRows(QTreeWidgetItem *rows)
+{
+    XMLElement *model = nodeOf(rows);
+    delete rows;
+    deleteModel(model);
 }
 
 // Removes the rows first, so that no row refers to a node being released.
@@ -218,6 +272,9 @@ EditWindow::EditWindow(QString fileName, QWidget *parent)
     preview->setReadOnly(true);
     preview->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
     preview->setCaretLineVisible(true);
+    // Nothing is ever undone in a read-only editor, and each text set would
+    // otherwise keep a copy of itself until the undo history is emptied.
+    preview->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, false);
 
     readFile();
 
@@ -238,49 +295,79 @@ void EditWindow::readFile()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
 
+    if (!readContent())
+        return;
+    setWindowTitle(QFileInfo(fileName).fileName());
+    // The texts do not depend on the parse, and the model is plain data
+    // until it reaches the tree: the document is parsed and converted on a
+    // worker thread while "Source" and "Preview" are filled here.
+    std::promise<bool> parsed;
+    std::future<bool> parsedAnswer = parsed.get_future();
+    const QByteArray bytes = content;
+    QFuture<XMLElement *> model = QtConcurrent::run(workerPool(), [this, bytes, &parsed] {
+        return parseModel(bytes, &parsed);
+    });
+    showText();
+    // Once the new document has parsed, the old rows and their model are
+    // released on the worker thread, after the new ones are built: a large
+    // document's take a second to free.
+    QTreeWidgetItem *oldRows = parsedAnswer.get() ? takeRows() : nullptr;
+    if (XMLElement *root = model.result())
+        showModel(root);
+    if (oldRows)
+        QtConcurrent::run(workerPool(), releaseRows, oldRows);
+}
+
+bool EditWindow::readContent()
+{
     QByteArray bytes;
     if (!WholeFile::read(fileName, &bytes))
-        return;
+        return false;
     content = bytes;
-    setWindowTitle(QFileInfo(fileName).fileName());
+    return true;
+}
 
-    // No event loop runs before the end, so the views can be filled last:
-    // the file's bytes, the DOM, the model and the text are then never all
-    // alive at once. The old texts go first, the old model once the new
-    // document has parsed.
+// Runs on a worker thread; says whether the document parsed as soon as it
+// is known, and returns null when it did not. The DOM goes as soon as it is
+// converted.
+XMLElement *EditWindow::parseModel(const QByteArray &bytes, std::promise<bool> *parsed)
+{
+    QDomDocument document;
+    bool parses = false;
+    {
+        // The window waits for the answer, whatever happens.
+        const auto answer = qScopeGuard([&] { parsed->set_value(parses); });
+        parses = BoundedXmlReader::setContent(&document, bytes);
+    }
+    return parses ? readElement(document.documentElement()) : nullptr;
+}
+
+// The decoded text lives only until both views have it.
+void EditWindow::showText()
+{
     ui->source_tab->clear();
     preview->clear();
-    XMLElement *root = nullptr;
-    {
-        QDomDocument document;
-        if (BoundedXmlReader::setContent(&document, content)) {
-            clearTree(ui->treeWidget);
-            // A new node may take the address of a released one.
-            shownPicture = nullptr;
-            // The new root's text replaces it below; on a refresh it would
-            // otherwise stay alive beside the new model.
-            ui->text_edit->clear();
-            root = readElement(document.documentElement());
-        }
-    }
-
-    // Filling a text document with a large file takes about as long as the
-    // parse. The root's "Text", shown first, is filled on a worker thread
-    // while "Source", the preview and the tree are filled here. ("Source"
-    // is not: a view given a document lays out every line at once, which it
-    // otherwise does only once shown.)
-    QFuture<QTextDocument *> rootText;
-    if (root)
-        rootText = QtConcurrent::run(plainTextDocument, root->getData());
-
     // Always plain text: the automatic format would render some files as HTML.
-    QString text = decodeText(content);
+    const QString text = decodeText(content);
     setViewText(ui->source_tab, text);
     preview->setText(text);
-    text.clear();
+}
 
-    if (!root)
-        return;
+// The old rows leave the tree, and the old root's text goes. Rows out of a
+// tree are plain data.
+QTreeWidgetItem *EditWindow::takeRows()
+{
+    // A new node may take the address of a released one.
+    shownPicture = nullptr;
+    ui->text_edit->clear();
+    return ui->treeWidget->takeTopLevelItem(0);
+}
+
+void EditWindow::showModel(XMLElement *root)
+{
+    // Filling a text document with a large file takes longer than the rows:
+    // the root's "Text", shown first, is filled on a worker thread meanwhile.
+    QFuture<QTextDocument *> rootText = QtConcurrent::run(workerPool(), plainTextDocument, root->getData());
     ui->treeWidget->addTopLevelItems(createTreeItems(root));
     QTreeWidgetItem *top = ui->treeWidget->topLevelItem(0);
     ui->treeWidget->setCurrentItem(top);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTabWidget>
 
+#include <future>
+
 class DecodedTextFiller;
 class QTextDocument;
 class QTreeWidgetItem;
@@ -39,6 +41,11 @@ public slots:
     void saveAs();
 
 private:
+    bool readContent();
+    XMLElement *parseModel(const QByteArray &bytes, std::promise<bool> *parsed);
+    void showText();
+    QTreeWidgetItem *takeRows();
+    void showModel(XMLElement *root);
     QList<QTreeWidgetItem *> createTreeItems(XMLElement *node);
     XMLElement *readElement(QDomElement element);
     QList<QTreeWidgetItem *> collectMatches(QTreeWidgetItem *item, QString text);

@@ -4,10 +4,53 @@
 #include <cstdlib>
 
 #if defined(__GLIBC__)
+#include <cstdio>
+#include <cstring>
 #include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #endif
 
 #include <QtConcurrent>
+
+// Every fresh page costs a fault, and an open touches hundreds of
+// thousands; a large page costs one. The program starts itself again with
+// the setting unless it is there already (or the user set it otherwise).
+void HeapSettings::restartWithLargePages()
+{
+#if defined(__GLIBC__)
+    const char TunablesVariable[] = "GLIBC_TUNABLES";
+    const char LargePages[] = "glibc.malloc.hugetlb";
+    const char *tunables = std::getenv(TunablesVariable);
+    if (tunables && std::strstr(tunables, LargePages))
+        return;
+    std::FILE *file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return;
+    std::string line;
+    char buffer[4096];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        line.append(buffer, count);
+    std::fclose(file);
+    // The arguments, each ended by a zero byte.
+    std::vector<char *> arguments;
+    for (size_t i = 0; i < line.size(); i += std::strlen(&line[i]) + 1)
+        arguments.push_back(&line[i]);
+    if (arguments.empty())
+        return;
+    arguments.push_back(nullptr);
+
+    const std::string previous = tunables ? tunables : "";
+    const std::string value = (previous.empty() ? "" : previous + ":") + LargePages + "=1";
+    setenv(TunablesVariable, value.c_str(), 1);
+    execv("/proc/self/exe", arguments.data());
+    if (tunables)
+        setenv(TunablesVariable, previous.c_str(), 1);
+    else
+        unsetenv(TunablesVariable);
+#endif
+}
 
 namespace {
 
@@ -30,6 +73,10 @@ void HeapSettings::apply()
     // over the heap. Merged at once, freed nodes come back in runs. The small
     // blocks the program reuses at once still come from the thread caches.
     mallopt(M_MXFAST, 0);
+    // A document is parsed on one thread and shown on another. With an
+    // arena per thread, the memory the parse frees stays in its arena and
+    // the views fault in fresh pages beside it; one arena reuses it.
+    mallopt(M_ARENA_MAX, 1);
     // Left to itself, glibc raises the size up to which a heap keeps a free
     // end with every large block freed, to 64 MB; malloc_trim does not cut
     // the end of a worker thread's heap, so a document read there would keep

@@ -7,6 +7,10 @@
 class HeapSettings
 {
 public:
+    // The first call of main(): starts the program again with the heap
+    // asking for large pages, which only a setting read as a process starts
+    // can do. Returns when that is already so, or cannot be done.
+    static void restartWithLargePages();
     static void apply();
     // Hands the heap's free pages back to the system once a document, or
     // the DOM of one read, has gone, on a thread of its own; the caller

@@ -1,6 +1,7 @@
 #include "slicedlayout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -117,6 +118,38 @@ qreal SlicedLayout::layoutPageHeight(const QTextDocument *document)
 {
     // As QFixed::fromReal makes it: cut to 1/64, not rounded.
     return int(document->pageSize().height() * 64) / 64.0;
+}
+
+void SlicedLayout::drawPage(QPainter *painter, const QTextDocument *slice, int page, const QPointF &offset)
+{
+    const qreal step = layoutPageHeight(slice);
+    const int index = page - 1;
+    const QPointF origin = offset - QPointF(0, index * step);
+    // The first block that reaches down to the page.
+    int low = 0;
+    int high = slice->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextBlock block = slice->findBlockByNumber(middle);
+        if (pageOfLine(block, block.layout()->lineCount() - 1, step) < index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // The pen that the layout gives a block's text.
+    painter->setPen(QAbstractTextDocumentLayout::PaintContext().palette.color(QPalette::Text));
+    for (QTextBlock block = slice->findBlockByNumber(low); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!block.isVisible())
+            continue;
+        for (int line = 0; line < layout->lineCount(); ++line) {
+            const int linePage = pageOfLine(block, line, step);
+            if (linePage > index)
+                return;
+            if (linePage == index)
+                layout->lineAt(line).draw(painter, origin + layout->position());
+        }
+    }
 }
 
 // Lays out the slice that begins at the start of this index. The first time,

@@ -1,6 +1,7 @@
 #ifndef SLICEDLAYOUT_H
 #define SLICEDLAYOUT_H
 
+#include <QPointF>
 #include <QPointer>
 #include <QSizeF>
 #include <QTextDocument>
@@ -8,6 +9,7 @@
 #include <QVector>
 
 class QPaintDevice;
+class QPainter;
 class QSyntaxHighlighter;
 class QTextBlock;
 
@@ -43,6 +45,13 @@ public:
     // The height by which the layout steps from page to page: the page
     // height as a fixed-point number.
     static qreal layoutPageHeight(const QTextDocument *document);
+    // Draws the lines of a page of a laid-out slice, each on the page that
+    // holds its middle, with the page's top left at the offset, as the
+    // toolkit's layout draws them. (The layout draws a block running on from the page above
+    // with the last line it has there, cut off by the clip but still in a
+    // PDF's text.)
+    static void drawPage(QPainter *painter, const QTextDocument *slice, int page,
+                         const QPointF &offset = QPointF());
 
 private:
     // Where a slice begins: a block of the source, the character in it, the

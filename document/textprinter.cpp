@@ -254,15 +254,12 @@ void TextPrinter::drawPage(QPainter *painter, QTextDocument *document, int page)
     painter->save();
     const QRectF body = bodyArea(painter->device());
     // The layout steps from page to page by the page height in its fixed
-    // point, and a page's lines lie wholly inside such a step. The clip
-    // stays 1/64 inside it: a line of the page above or below only touches
-    // it, and is then not drawn at all (clipped text would still be in the
-    // PDF's text).
+    // point; a page's lines lie wholly inside such a step. The lines are
+    // placed, not the painter moved: a PDF then needs no transformation for
+    // each run of text.
     const qreal height = SlicedLayout::layoutPageHeight(document);
-    const qreal top = (page - 1) * height;
-    painter->translate(body.left(), body.top() - top);
-    const qreal edge = 1.0 / 64;
-    document->drawContents(painter, QRectF(0, top + edge, body.width(), height - 2 * edge));
+    painter->setClipRect(QRectF(body.left(), body.top(), body.width(), height));
+    SlicedLayout::drawPage(painter, document, page, body.topLeft());
     painter->restore();
 }
 

@@ -10,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    HeapSettings::restartWithLargePages();
     HeapSettings::apply();
     QApplication app(argc, argv);
 

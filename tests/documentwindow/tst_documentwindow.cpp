@@ -354,6 +354,7 @@ private slots:
     void longRunsWrapAnywhere();
     void wrapAnywhereKeepsUnbrokenLines();
     void viewsWrapLongRunsAnywhere();
+    void rootTextOfALargeDocument();
     void pictureDecodedOncePerRow();
     void decodedTextRendersUpToItsLimit_data();
     void decodedTextRendersUpToItsLimit();
@@ -1444,6 +1445,32 @@ void TestDocumentWindow::viewsWrapLongRunsAnywhere()
     QCOMPARE(decoded->toPlainText(), QString(run));
     clickRow(tree, rowAt(tree, "e"));
     QCOMPARE(text->toPlainText(), QString("    <e>short</e>\n"));
+    QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// The root's Text of a document of several megabytes is its whole saved
+// text, byte-order marks at the start of its lines included, with a long
+// line far down held in pieces as in any view.
+void TestDocumentWindow::rootTextOfALargeDocument()
+{
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "\xEF\xBB\xBFline " + QByteArray::number(i) + "\n";
+    QByteArray words;
+    for (int i = 0; i < 100000; ++i)
+        words += "zz ";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("large.xml"), "\xEF\xBB\xBF<r><e>" + lines + "</e><f a=\"1\">" + words + "</f></r>");
+    EditWindow window(dir.filePath("large.xml"), nullptr);
+    auto *tree = window.findChild<QTreeWidget *>("treeWidget");
+    auto *text = window.findChild<QPlainTextEdit *>("text_edit");
+    auto *root = static_cast<XMLElement *>(tree->topLevelItem(0)->data(0, Qt::UserRole).value<void *>());
+    const QString saved(root->getData());
+    QVERIFY(saved.size() > 2 * 1024 * 1024);
+    QCOMPARE(saved.count(QChar(0xFEFF)), 200000);
+    QCOMPARE(LinePieces::plainText(text->document()), saved);
+    QCOMPARE(text->document()->blockCount(), saved.count(QLatin1Char('\n')) + 1 + words.size() / LinePieces::PieceLength);
+    QVERIFY(text->document()->lastBlock().previous().length() <= LinePieces::PieceLength + 1);
     QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 // A page of the layout as the engine draws it: the fixed-point step from
 // page to page, and a clip that leaves out the lines of the pages around.
-QImage renderPage(SlicedLayout *layout, int page, const QSize &size, int *pageInSlice = nullptr)
+// With toolkit, the toolkit's own drawing of the document.
+QImage renderPage(SlicedLayout *layout, int page, const QSize &size, int *pageInSlice = nullptr,
+                  bool toolkit = false)
 {
     int inSlice = 0;
     QTextDocument *slice = layout->slice(page, &inSlice);
@@ -28,8 +30,14 @@ QImage renderPage(SlicedLayout *layout, int page, const QSize &size, int *pageIn
     QPainter painter(&image);
     const qreal step = SlicedLayout::layoutPageHeight(slice);
     const qreal top = (page - 1) * step;
-    painter.translate(0, -top);
-    slice->drawContents(&painter, QRectF(0, top + 1.0 / 64, size.width(), step - 2.0 / 64));
+    if (toolkit) {
+        painter.translate(0, -top);
+        painter.setClipRect(QRectF(0, top, size.width(), step));
+        slice->drawContents(&painter, QRectF(0, top, size.width(), step));
+    } else {
+        painter.setClipRect(QRectF(0, 0, size.width(), step));
+        SlicedLayout::drawPage(&painter, slice, page);
+    }
     return image;
 }
 
@@ -166,6 +174,7 @@ void TestSlicedLayout::slicesMatchWholeLayout()
         const QImage expected = renderPage(&whole, page, pageSize, &wholePage);
         QCOMPARE(wholePage, page);
         QVERIFY(expected != blank);
+        QCOMPARE(expected, renderPage(&whole, page, pageSize, nullptr, true));
         const QImage actual = renderPage(&sliced, page, pageSize, &slicePage);
         if (slicePage == 1)
             ++slices;

@@ -158,6 +158,7 @@ private slots:
     void exportReplacesExistingFile();
     void nullDocumentOpensNoDialog();
     void exportHoldsEveryLineOnce();
+    void exportHoldsLongLineOnce();
     void exportTargetKinds_data();
     void exportTargetKinds();
     void busyCursorWhileWorking();
@@ -661,6 +662,36 @@ void TestTextPrinter::exportHoldsEveryLineOnce()
     // The text's last line break ends with an empty line.
     QCOMPARE(pages.size(), (lines + 1 + perPage - 1) / perPage);
     QCOMPARE(pageCount(pdf), pages.size());
+}
+
+// One line longer than a slice, wrapped anywhere over many pages: its text
+// comes once, in order; a page does not also hold the last screen line of
+// the page above.
+void TestTextPrinter::exportHoldsLongLineOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
+    QString line = QStringLiteral("<root>");
+    for (int i = 0; line.size() < 300000; ++i)
+        line += QString::number(i).rightJustified(8, QLatin1Char('0'));
+    QTextDocument document(line);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    document.setDefaultTextOption(option);
+
+    TextPrinter engine;
+    ModalDriver driver;
+    driver.expect("QFileDialog", chooseFile(pdf));
+    engine.exportPdf(&document, QStringLiteral("line.xml"), nullptr);
+    QVERIFY(driver.allAnswered());
+
+    const QStringList pages = pageTexts(pdf);
+    QVERIFY(pages.size() > 50);
+    QString printed = pages.join(QString());
+    printed.remove(QLatin1Char('\n'));
+    QCOMPARE(printed.size(), line.size());
+    QVERIFY(printed == line);
 }
 
 void TestTextPrinter::exportTargetKinds_data()
