@@ -1,5 +1,6 @@
 #include "textprinter.h"
 
+#include "pendingfile.h"
 #include "slicedlayout.h"
 
 #include <QDir>
@@ -12,14 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSyntaxHighlighter>
-#include <QTemporaryFile>
 #include <QTextDocument>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
 
 namespace {
 
@@ -39,19 +33,6 @@ bool isCompletePdf(const QString &path)
     bool ok = false;
     const qint64 table = number.toLongLong(&ok);
     return ok && table > 0 && table < file.size() && file.seek(table) && file.read(4) == "xref";
-}
-
-// Puts the file in place of the target in one step; an existing target is
-// replaced, never first removed.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
 }
 
 // The file that writing to the name writes to: symbolic links are followed,
@@ -156,8 +137,8 @@ void TextPrinter::exportPdf(const QTextDocument *document, const QString &captio
         warnCannotWrite(parentWidget, caption, fileName);
 }
 
-// The pages go to a temporary file beside the target, which takes the
-// target's place only once it is complete: a full disk or a cancel leaves
+// The pages go to a file beside the target, which takes the target's place
+// only once it is complete: a full disk, a cancel or a killed program leaves
 // neither a truncated PDF nor a damaged old one. A folder, FIFO or device
 // is no PDF file and is left alone.
 bool TextPrinter::writePdf(const QString &fileName)
@@ -166,25 +147,20 @@ bool TextPrinter::writePdf(const QString &fileName)
     const QFileInfo target(linkTarget(fileName));
     if (target.exists() && !target.isFile())
         return false;
-    QTemporaryFile pages(target.filePath() + QStringLiteral(".XXXXXX"));
-    if (!pages.open())
+    PendingFile pages(target.filePath());
+    if (!pages.open(target.exists() ? target.permissions()
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther))
         return false;
-    pages.close();
-    pages.setPermissions(target.exists() ? target.permissions()
-                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pages.fileName());
+    printer->setOutputFileName(pages.path());
     print(printer);
 
     // The printer does not notice every failed write; the file shows them.
     const QPrinter::PrinterState state = printer->printerState();
-    const bool written = state != QPrinter::Error && state != QPrinter::Aborted
-            && isCompletePdf(pages.fileName()) && replaceFile(pages.fileName(), target.filePath());
-    if (written)
-        pages.setAutoRemove(false);
-    return written;
+    return state != QPrinter::Error && state != QPrinter::Aborted && isCompletePdf(pages.path())
+            && pages.place();
 }
 
 void TextPrinter::print(QPrinter *printer)
